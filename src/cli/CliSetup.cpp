@@ -1,0 +1,5 @@
+#include "cli/Cli.h"
+
+namespace quorva::cli {
+int runSetupCommand(const QStringList&) { return kExitUsage; }
+}  // namespace quorva::cli

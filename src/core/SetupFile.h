@@ -1,0 +1,54 @@
+#pragma once
+// The setup file (".qrs"): SetupData as it lies in memory, all banks of both
+// setups and the whole global block, followed by the editor's background
+// picture as a Windows bitmap. All lengths are int32 little-endian.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include "core/SetupData.h"
+
+namespace quorva {
+
+inline constexpr int kFileHeaderLength = 39;
+// A picture larger than this is refused rather than allocated.
+inline constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
+
+// Builds the file's bytes; `now` is the PC's local time for the header.
+QByteArray buildSetupFile(const SetupData& data, const QImage& picture, const QDateTime& now);
+
+enum class SetupFileError {
+    None,
+    LengthBeyondLimit,  // one of the three length fields exceeds its limit (message entry 26)
+    Truncated,          // the file is shorter than its lengths announce
+    BadPicture,         // the picture is too large or is no bitmap
+    Io,                 // the file could not be read or written
+};
+
+struct SetupFileContents {
+    QByteArray header;  // the h header bytes; kept apart, not used
+    Setup setups[2];    // both setups as the file leaves them (a short setup length keeps the rest)
+    GlobalBlock global;
+    QImage picture;
+};
+
+struct SetupFileResult {
+    SetupFileError error = SetupFileError::None;
+    QString message;  // one line that says what is wrong, for logs and the command line
+    bool ok() const { return error == SetupFileError::None; }
+};
+
+// Validates the whole file before anything changes: on success `data`'s
+// setups and global block and `picture` are replaced and the selection is set
+// to setup 1, slot 0; on any failure nothing is changed.
+SetupFileResult parseSetupFile(const QByteArray& bytes, SetupData& data, QImage& picture);
+SetupFileResult readSetupFile(const QString& path, SetupData& data, QImage& picture);
+
+// Writes crash-safe: a temporary file renamed over the old one, then the
+// folder synced, so a failure mid-way leaves the previous file intact.
+SetupFileResult writeSetupFile(const QString& path, const SetupData& data, const QImage& picture,
+                               const QDateTime& now);
+
+}  // namespace quorva
