@@ -1,0 +1,297 @@
+#pragma once
+// The one TCP connection to a KVT device and the rules by which requests go
+// out and replies come back: one request in flight at a time, a 16-byte
+// header (plus 1024 data bytes when the request carries data), bulk payloads
+// in 1024-byte blocks acknowledged or requested one by one, a reply time-out
+// after every frame and a keep-alive exchange on an idle connection.
+//
+// The windows are views over this object: the transfer dialog shows the
+// caption, progress and status line it is told; the main window and the
+// connection dialog show message boxes and status panels by message table
+// entry. Requests whose decoders live in windows (event log, live picture,
+// DVR, device settings, camera scan) are handed to handlers those windows
+// register; until one is registered the reply is still consumed.
+
+#include <functional>
+#include <memory>
+#include <span>
+
+#include <QAbstractSocket>
+#include <QByteArrayView>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "core/PendingRequests.h"
+#include "core/RequestHeader.h"
+#include "core/SetupImage.h"
+#include "core/Timings.h"
+
+class QTcpSocket;
+
+namespace quorva {
+
+struct SetupData;
+
+// Which window's message table an entry belongs to.
+enum class MessageTableId {
+    Main,        // TForm1
+    Transfer,    // TSendF
+    Connection,  // TNetF
+};
+
+// A text by table and entry, or a fixed text that no table holds.
+struct LinkText {
+    MessageTableId table = MessageTableId::Main;
+    int entry = 0;
+    QString literal;  // when not empty, shown as it stands instead of the entry
+    bool operator==(const LinkText&) const = default;
+};
+
+enum class StatusColour { Black, Green, Red };
+// 0x00BBGGRR as the windows store it: black, green 0x008000, red 0x0000FF.
+constexpr unsigned statusColourValue(StatusColour c) {
+    return c == StatusColour::Green ? 0x008000u : c == StatusColour::Red ? 0x0000FFu : 0u;
+}
+
+enum class BoxKind { Information, Warning };
+
+// The kind of request whose end requestFinished() reports.
+enum class LinkRequest {
+    None,
+    Login,
+    SetupSend,
+    SetupLoad,
+    FirmwareUpload,
+    CounterRead,
+    CounterClear,
+    Reset,
+    ClockSet,
+    NtpSend,
+    NetworkRead,
+    NtpRead,
+    SettingsRead,
+    NetworkSend,
+    SettingsSend,
+    PasswordChange,
+    TimeRead,
+    FirmwareVersion,
+    Temperature,
+};
+
+enum class LinkOutcome {
+    Done,          // the reply (or the programming result "0") arrived
+    Refused,       // no acknowledgement, or another command echoed
+    NoReply,       // the reply time-out ran out
+    ResultFailed,  // the programming result was not "0"
+    NoResult,      // the programming result did not come
+};
+
+// The video stream a device reports at login (reply byte 5).
+enum class VideoKind { Unknown, Mjpeg, Mpeg4, H264 };
+// " - MJPEG", " - MPEG4", " - H264", or nothing: the suffix the main window's
+// connection line gets after a login.
+QString videoSuffix(VideoKind kind);
+
+struct LoginReply {
+    VideoKind video = VideoKind::Unknown;
+    std::uint8_t videoByte = 0;  // reply byte 5
+    std::uint8_t sdByte = 0;     // reply byte 4 (128: the device has an SD card)
+    // Set only for MJPEG devices; for the others the DVR functions keep their state.
+    bool dvrDecided = false;
+};
+
+// Replies that bypass the framing: the bytes of each data event are handed on
+// as they arrive, and the window adds them up (and clears its flag) itself.
+enum class StreamKind { EventLog, LiveImage, DvrPicture, DvrDatabase };
+
+// 1024-byte data replies, handed to the window that decodes them.
+enum class DataReplyKind {
+    NetworkSettings,
+    NtpSettings,
+    MonitoringSettings,
+    StreamingSettings,
+    FirmwareVersion,
+    DeviceTime
+};
+
+class DeviceLink : public QObject {
+    Q_OBJECT
+public:
+    using StreamHandler = std::function<void(std::span<const std::uint8_t>)>;
+    using DataReplyHandler = std::function<void(std::span<const std::uint8_t, kBlockSize>)>;
+    struct CameraScanHandler {
+        // How many bytes the reply of the current stage needs before it is whole.
+        std::function<int()> replyLength;
+        std::function<void(std::span<const std::uint8_t>)> onReply;
+    };
+
+    // `setup` receives a downloaded setup image; it must outlive the link.
+    DeviceLink(SetupData& setup, const Timings& timings, QObject* parent = nullptr);
+    ~DeviceLink() override;
+
+    // --- connection -----------------------------------------------------
+    void connectToDevice(const QString& host, quint16 port);
+    // Closes the socket unless it is already closed; the closed path follows.
+    void closeConnection();
+    bool isConnected() const;
+    QTcpSocket* socket() const { return m_socket; }
+
+    // --- requests -------------------------------------------------------
+    PendingRequests& pending() { return m_pending; }
+    const PendingRequests& pending() const { return m_pending; }
+    void resetPendingRequests();
+
+    // Puts a whole 1040-byte frame into the send buffer for the transfer
+    // dialog to send; the command it carries becomes `currentCommand`.
+    void prepareFrame(const Frame& frame);
+    // Copies an encoded setup image into the upload data area (whose first
+    // 65535 bytes are cleared first). False if it does not fit.
+    bool prepareSetupUpload(std::span<const std::uint8_t> image);
+    bool prepareFirmwareUpload(std::span<const std::uint8_t> image);
+    // Frame of a password change: sets `currentCommand` and the pending flag.
+    bool preparePasswordChange(QByteArrayView oldPassword, QByteArrayView newPassword);
+
+    // What the transfer dialog does when it is shown: starts the request of
+    // the first set flag, in the dialog's order.
+    void startPendingRequest();
+
+    // Sends the login frame at once (the password window does not go through
+    // the transfer dialog). False if the password is empty or too long.
+    bool login(QByteArrayView password);
+    // The password window's "Abbruch": ends the login and closes the socket.
+    void cancelLogin();
+    // Sends the first `length` (16 or 1040) bytes of the send buffer and
+    // starts the reply time-out.
+    void sendFrame(int length);
+    // Unframed requests ("Pic1", "GETLO", "SDDAT", ...): sent as they stand.
+    void sendUnframed(QByteArrayView bytes);
+    // One keep-alive tick, as the keep-alive timer runs it.
+    void keepAliveTick();
+
+    // --- handlers of windows that decode replies ------------------------
+    void setStreamHandler(StreamKind kind, StreamHandler handler);
+    void setDataReplyHandler(DataReplyKind kind, DataReplyHandler handler);
+    void setCameraScanHandler(CameraScanHandler handler);
+
+    // --- transfer state -------------------------------------------------
+    int currentCommand() const { return m_currentCommand; }
+    void setCurrentCommand(int code) { m_currentCommand = code; }
+    int blockCount() const { return m_blockCount; }
+    int blockIndex() const { return m_blockIndex; }
+    int downloadLength() const { return m_downloadLength; }
+    int receivedLength() const { return m_receivedLength; }
+    bool dvrAvailable() const { return m_dvrAvailable; }
+    int missedKeepAlives() const { return m_missedKeepAlives; }
+    // The counter data of the last counter download (and the upload area).
+    std::span<const std::uint8_t> uploadArea() const;
+    std::span<const std::uint8_t> incomingSetupImage() const;
+    const Timings& timings() const { return m_timings; }
+
+    // The reply dispatcher. The socket's data event calls it once a reply is
+    // whole; it is public so a test can hand it bytes directly.
+    void dispatchReply(std::span<const std::uint8_t> reply);
+
+Q_SIGNALS:
+    // Socket events.
+    void connected(const QHostAddress& peer);
+    void connectFailed(int errorCode, const QString& errorText);
+    void disconnected();
+    void socketError(const QString& errorText);
+
+    // Transfer dialog.
+    void transferCaption(const quorva::LinkText& caption);
+    void transferStatusText(const quorva::LinkText& text);
+    void transferStatusColour(quorva::StatusColour colour);
+    void progressRange(int maximum);
+    void progressValue(int value);
+    void transferDialogClose();
+
+    // Message boxes with an OK button.
+    void messageBox(quorva::BoxKind kind, const quorva::LinkText& text);
+    // Main window status bar (panel 1 errors, panel 2 keep-alive).
+    void mainStatusText(int panel, const quorva::LinkText& text, quorva::StatusColour colour);
+    void mainStatusColour(int panel, quorva::StatusColour colour);
+    void mainStatusClear(int panel);
+
+    // Outcomes, for the windows and for scripts.
+    void requestFinished(quorva::LinkRequest request, quorva::LinkOutcome outcome);
+    void loginAccepted(const quorva::LoginReply& reply);
+    void dvrAvailableChanged(bool available);
+    // One keep-alive exchange: a good reply, or a wrong or missing one.
+    void keepAliveResult(bool ok);
+    void setupLoaded(quorva::DecodeStatus status);
+    void counterDataReceived();
+    void temperatureReceived(int degrees);
+
+private:
+    struct Buffers;
+
+    void onReadyRead();
+    void onConnected();
+    void onDisconnected();
+    void onErrorOccurred(QAbstractSocket::SocketError error);
+    void onReplyTimeout();
+    void onKeepAliveReplyTimeout();
+    void onResultTimeout();
+
+    int replyLengthNeeded() const;
+    bool writeBytes(const std::uint8_t* data, qint64 length);
+    void failSocket(const QString& text);
+    void stopLinkTimers();
+    void finish(LinkRequest request, LinkOutcome outcome);
+    void failWithWarning(int mainEntry, LinkRequest request);
+
+    void startUpload(std::uint8_t commandCode, std::uint32_t total);
+    void sendUploadBlock();
+    void uploadReply(std::span<const std::uint8_t> reply, bool& flag, LinkRequest request);
+    void startDownload(std::uint8_t commandCode);
+    void downloadReply(std::span<const std::uint8_t> reply, bool setup);
+    void anyReplyDone(bool& flag, int mainEntry, LinkRequest request);
+    void programmingReply(bool accepted, bool& flag, int okEntry, int warnEntry,
+                          LinkRequest request);
+    void dataReply(std::span<const std::uint8_t> reply, bool echoed, int mainEntry,
+                   DataReplyKind kind, LinkRequest request);
+    void programmingResult(std::span<const std::uint8_t> reply);
+    void loginReply(std::span<const std::uint8_t> reply, bool accepted);
+    void keepAliveReply(std::span<const std::uint8_t> reply);
+    void handStream(StreamKind kind, std::span<const std::uint8_t> reply);
+
+    SetupData& m_setup;
+    Timings m_timings;
+    QTcpSocket* m_socket = nullptr;
+    std::unique_ptr<Buffers> m_buf;
+
+    PendingRequests m_pending;
+    int m_currentCommand = 0;
+    int m_blockCount = 0;
+    int m_blockIndex = 0;
+    int m_downloadLength = 0;
+    int m_receivedLength = 0;
+    std::uint32_t m_uploadLength = 0;
+    bool m_dvrAvailable = false;
+    int m_missedKeepAlives = 0;
+    bool m_wasConnected = false;
+    // What was left of the reply time-out when the last reply came in.
+    int m_replyRemainingMs = -1;
+    // Bytes of a reply gathered so far while it arrives in pieces.
+    std::size_t m_gathered = 0;
+    LinkRequest m_resultFor = LinkRequest::None;
+    LinkRequest m_active = LinkRequest::None;
+
+    StreamHandler m_streamHandlers[4];
+    DataReplyHandler m_dataHandlers[6];
+    CameraScanHandler m_cameraScan;
+
+    // Connection dialog's timers: reply time-out, keep-alive period, keep-alive reply.
+    QTimer m_replyTimer;
+    QTimer m_keepAliveTimer;
+    QTimer m_keepAliveReplyTimer;
+    // Transfer dialog's timers: close after success, result wait, close when not connected.
+    QTimer m_closeTimer;
+    QTimer m_resultTimer;
+    QTimer m_notConnectedTimer;
+};
+
+}  // namespace quorva

@@ -1,0 +1,34 @@
+#pragma once
+// Every timer interval of the program, in milliseconds. The defaults are the
+// device's and the operator's expectations; tests shrink them so that nothing
+// waits for real durations.
+
+namespace quorva {
+
+struct Timings {
+    // Device link
+    int replyTimeoutMs = 6000;      // no data after a framed request
+    int keepAlivePeriodMs = 10000;  // between keep-alive exchanges on an idle link
+    int keepAliveReplyMs = 2000;    // wait for the keep-alive reply
+    // Transfer dialog
+    int dialogCloseMs = 1000;          // close after a successful request
+    int resultWaitMs = 6000;           // programming result after the acknowledgement
+    int firmwareResultWaitMs = 20000;  // the same after a firmware upload
+    int notConnectedCloseMs = 100;     // close after the "not connected" message
+    // Main window and others
+    int counterExportMs = 1500;
+    int polygonFinishMs = 1500;
+    int liveSilenceMs = 2000;
+    int liveRateTickMs = 1000;
+    int discoveryAnswersMs = 5000;
+    int addressChangeMs = 2000;
+    int dvrStartDelayMs = 1000;
+    int dvrPictureGapMs = 200;
+    int temperatureDelayMs = 2000;
+    int copyDoneMs = 1500;
+    int cameraScanFirstMs = 3000;
+    int cameraScanRunMs = 15000;
+    int cameraScanLastMs = 3000;
+};
+
+}  // namespace quorva
