@@ -53,8 +53,7 @@ QImage decodeBitmap(const QByteArray& bytes, QString* error) {
         return QImage();
     };
     ByteReader r(bytes);
-    if (bytes.size() < 26 || r.u8() != 'B' || r.u8() != 'M')
-        return fail(u"picture is no bitmap"_s);
+    if (bytes.size() < 26 || r.u8() != 'B' || r.u8() != 'M') return fail(u"picture is no bitmap"_s);
     r.seek(18);
     const auto w = static_cast<std::int32_t>(r.le32());
     const auto h = static_cast<std::int32_t>(r.le32());

@@ -27,13 +27,6 @@ enum class SetupFileError {
     Io,                 // the file could not be read or written
 };
 
-struct SetupFileContents {
-    QByteArray header;  // the h header bytes; kept apart, not used
-    Setup setups[2];    // both setups as the file leaves them (a short setup length keeps the rest)
-    GlobalBlock global;
-    QImage picture;
-};
-
 struct SetupFileResult {
     SetupFileError error = SetupFileError::None;
     QString message;  // one line that says what is wrong, for logs and the command line

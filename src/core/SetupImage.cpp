@@ -33,14 +33,16 @@ constexpr AreaField byteField(std::uint16_t seg, std::size_t off, int lo, int hi
             static_cast<std::int16_t>(fallback)};
 }
 constexpr AreaField wideField(std::uint16_t seg, std::size_t off, int count) {
-    return {seg, static_cast<std::uint16_t>(off), static_cast<std::uint8_t>(count), true, 0,
-            kNoRange, 0};
+    return {
+        seg, static_cast<std::uint16_t>(off), static_cast<std::uint8_t>(count), true, 0, kNoRange,
+        0};
 }
 
 #define MA(f) offsetof(MainArea, f)
 #define AA(f) offsetof(AlarmArea, f)
-#define RO(i, f) (offsetof(MainArea, referenceObject) + (i) * sizeof(ReferenceObject) + \
-                  offsetof(ReferenceObject, f))
+#define RO(i, f)                                                           \
+    (offsetof(MainArea, referenceObject) + (i) * sizeof(ReferenceObject) + \
+     offsetof(ReferenceObject, f))
 
 // clang-format off
 constexpr AreaField kMainFields[] = {
@@ -163,7 +165,9 @@ void put16(std::uint8_t* p, std::int32_t v) {
     p[0] = static_cast<std::uint8_t>(hi);
     p[1] = static_cast<std::uint8_t>(v - 256 * hi);
 }
-std::int32_t get16(const std::uint8_t* p) { return (p[0] << 8) | p[1]; }
+std::int32_t get16(const std::uint8_t* p) {
+    return (p[0] << 8) | p[1];
+}
 
 void encodeFields(std::span<const AreaField> fields, const void* rec, std::uint8_t* seg) {
     for (const AreaField& f : fields) {
@@ -191,7 +195,9 @@ void decodeFields(std::span<const AreaField> fields, const std::uint8_t* seg, vo
 
 // An alarm area whose mode is none of 3, 4, 5 (only a file can bring one) is
 // sent as the default mode, object detection.
-int encodedMode(const AlarmArea& a) { return layoutFor(a.mode) ? a.mode : 3; }
+int encodedMode(const AlarmArea& a) {
+    return layoutFor(a.mode) ? a.mode : 3;
+}
 
 std::size_t encodeMain(const MainArea& m, std::uint8_t* seg) {
     seg[0] = 'H';
@@ -290,11 +296,19 @@ std::size_t encodeGlobal(const GlobalBlock& g, std::uint8_t* seg) {
             const std::int32_t v = getInt(&g, f.blockOffset + 4u * i);
             std::uint8_t* p = seg + f.seg + i;
             switch (f.enc) {
-                case Enc::Flag: *p = v == 1 ? 1 : 0; break;
-                case Enc::Range: *p = static_cast<std::uint8_t>(inRange(v, f.lo, f.hi, f.fallback)); break;
-                case Enc::Wide: put16(seg + f.seg + 2 * i, v); break;
+                case Enc::Flag:
+                    *p = v == 1 ? 1 : 0;
+                    break;
+                case Enc::Range:
+                    *p = static_cast<std::uint8_t>(inRange(v, f.lo, f.hi, f.fallback));
+                    break;
+                case Enc::Wide:
+                    put16(seg + f.seg + 2 * i, v);
+                    break;
                 case Enc::Low:
-                case Enc::Copy: *p = static_cast<std::uint8_t>(v); break;
+                case Enc::Copy:
+                    *p = static_cast<std::uint8_t>(v);
+                    break;
             }
         }
     }
@@ -316,11 +330,18 @@ void decodeGlobal(const std::uint8_t* seg, GlobalBlock& g) {
             const std::uint8_t b = seg[f.seg + i];
             std::int32_t v = b;
             switch (f.dec) {
-                case Dec::Flag: v = b == 1 ? 1 : 0; break;
-                case Dec::Range: v = inRange(b, f.lo, f.hi, f.fallback); break;
-                case Dec::Wide: v = get16(seg + f.seg + 2 * i); break;
+                case Dec::Flag:
+                    v = b == 1 ? 1 : 0;
+                    break;
+                case Dec::Range:
+                    v = inRange(b, f.lo, f.hi, f.fallback);
+                    break;
+                case Dec::Wide:
+                    v = get16(seg + f.seg + 2 * i);
+                    break;
                 case Dec::Byte:
-                case Dec::Copy: break;
+                case Dec::Copy:
+                    break;
             }
             setInt(&g, f.blockOffset + 4u * i, v);
         }
