@@ -1,0 +1,27 @@
+#pragma once
+// Every message box and file dialog goes through this interface: the program
+// shows Qt dialogs, tests answer from a script and fail on a prompt they did
+// not expect.
+
+#include <QString>
+
+namespace quorva {
+
+class Prompts {
+public:
+    enum class Icon { Information, Warning, Error };
+
+    virtual ~Prompts() = default;
+    // A box with an OK button.
+    virtual void message(Icon icon, const QString& title, const QString& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool ask(const QString& title, const QString& text) = 0;
+    // File dialogs; an empty result means cancelled. `filter` is in Qt's form
+    // ("QUORVA (*.qrs)"). The save dialog asks before overwriting.
+    virtual QString openFileName(const QString& title, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& folder,
+                                 const QString& filter, const QString& defaultSuffix) = 0;
+};
+
+}  // namespace quorva
