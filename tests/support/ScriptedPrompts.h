@@ -23,27 +23,20 @@ public:
     QList<Shown> shown;
     QQueue<bool> answers;      // for ask()
     QQueue<QString> fileNames;  // for open and save dialogs
+    QQueue<FileChoice> fileChoices;  // for dialogs where the filter matters
     QStringList unexpected;
 
     void message(Icon icon, const QString& title, const QString& text) override {
         shown.append({Shown::Message, icon, title, text});
     }
     bool ask(const QString& title, const QString& text) override {
-        shown.append({Shown::Question, Icon::Information, title, text});
-        if (answers.isEmpty()) {
-            unexpected << QStringLiteral("question without a scripted answer: ") + text;
-            return false;
-        }
-        return answers.dequeue();
+        return answer(Icon::Information, title, text);
     }
-    QString openFileName(const QString& title, const QString&, const QString&) override {
-        shown.append({Shown::OpenFile, Icon::Information, title, {}});
-        return nextFile(title);
+    bool askWarning(const QString& title, const QString& text) override {
+        return answer(Icon::Warning, title, text);
     }
-    QString saveFileName(const QString& title, const QString&, const QString&,
-                         const QString&) override {
-        shown.append({Shown::SaveFile, Icon::Information, title, {}});
-        return nextFile(title);
+    bool confirm(const QString& title, const QString& text) override {
+        return answer(Icon::Information, title, text);
     }
 
     // The texts of the message boxes shown so far.
@@ -55,6 +48,44 @@ public:
     }
 
 private:
+    bool answer(Icon icon, const QString& title, const QString& text) {
+        shown.append({Shown::Question, icon, title, text});
+        if (answers.isEmpty()) {
+            unexpected << QStringLiteral("question without a scripted answer: ") + text;
+            return false;
+        }
+        return answers.dequeue();
+    }
+
+public:
+    QString openFileName(const QString& title, const QString&, const QString&) override {
+        shown.append({Shown::OpenFile, Icon::Information, title, {}});
+        return nextFile(title);
+    }
+    QString saveFileName(const QString& title, const QString&, const QString&,
+                         const QString&) override {
+        shown.append({Shown::SaveFile, Icon::Information, title, {}});
+        return nextFile(title);
+    }
+    FileChoice openFile(const QString& title, const QString&, const QStringList&,
+                        int) override {
+        shown.append({Shown::OpenFile, Icon::Information, title, {}});
+        return nextChoice(title);
+    }
+    FileChoice saveFile(const QString& title, const QString&, const QStringList&, int,
+                        const QString&) override {
+        shown.append({Shown::SaveFile, Icon::Information, title, {}});
+        return nextChoice(title);
+    }
+
+private:
+    FileChoice nextChoice(const QString& title) {
+        if (fileChoices.isEmpty()) {
+            unexpected << QStringLiteral("file dialog without a scripted answer: ") + title;
+            return {};
+        }
+        return fileChoices.dequeue();
+    }
     QString nextFile(const QString& title) {
         if (fileNames.isEmpty()) {
             unexpected << QStringLiteral("file dialog without a scripted answer: ") + title;

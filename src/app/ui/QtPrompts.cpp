@@ -19,6 +19,18 @@ bool QtPrompts::ask(const QString& title, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtPrompts::askWarning(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
+                    m_parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool QtPrompts::confirm(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Information, title, text,
+                    QMessageBox::Ok | QMessageBox::Cancel, m_parent);
+    return box.exec() == QMessageBox::Ok;
+}
+
 QString QtPrompts::openFileName(const QString& title, const QString& folder,
                                 const QString& filter) {
     return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
@@ -32,6 +44,36 @@ QString QtPrompts::saveFileName(const QString& title, const QString& folder,
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().constFirst();
+}
+
+namespace {
+
+Prompts::FileChoice runFileDialog(QFileDialog& dlg, const QStringList& filters, int initialFilter) {
+    dlg.setNameFilters(filters);
+    if (initialFilter >= 0 && initialFilter < filters.size())
+        dlg.selectNameFilter(filters.at(initialFilter));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return {dlg.selectedFiles().constFirst(),
+            static_cast<int>(filters.indexOf(dlg.selectedNameFilter()))};
+}
+
+}  // namespace
+
+Prompts::FileChoice QtPrompts::openFile(const QString& title, const QString& folder,
+                                        const QStringList& filters, int initialFilter) {
+    QFileDialog dlg(m_parent, title, folder);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dlg, filters, initialFilter);
+}
+
+Prompts::FileChoice QtPrompts::saveFile(const QString& title, const QString& folder,
+                                        const QStringList& filters, int initialFilter,
+                                        const QString& defaultSuffix) {
+    QFileDialog dlg(m_parent, title, folder);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(defaultSuffix);
+    return runFileDialog(dlg, filters, initialFilter);
 }
 
 }  // namespace quorva

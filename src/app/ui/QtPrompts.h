@@ -15,10 +15,16 @@ public:
 
     void message(Icon icon, const QString& title, const QString& text) override;
     bool ask(const QString& title, const QString& text) override;
+    bool askWarning(const QString& title, const QString& text) override;
+    bool confirm(const QString& title, const QString& text) override;
     QString openFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter,
                          const QString& defaultSuffix) override;
+    FileChoice openFile(const QString& title, const QString& folder, const QStringList& filters,
+                        int initialFilter) override;
+    FileChoice saveFile(const QString& title, const QString& folder, const QStringList& filters,
+                        int initialFilter, const QString& defaultSuffix) override;
 
 private:
     QPointer<QWidget> m_parent;
