@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace quorva::live {
+Q_DECLARE_LOGGING_CATEGORY(lcLive)
+}
