@@ -1,0 +1,51 @@
+#pragma once
+// Failure modes of the stand-in device. Each is switched on by a spec of the
+// form NAME[:ARG] and stays on until cleared; every connection sees them.
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace kvtsim {
+
+class FaultSet {
+public:
+    // Parses and adds one fault; false and *error for an unknown name or bad ARG.
+    bool add(const QString& spec, QString* error = nullptr);
+    void clear();
+    bool empty() const;
+
+    bool noReply(int cmd) const { return m_noReply.contains(cmd); }
+    bool refuse(int cmd) const { return m_refuse.contains(cmd); }
+    bool wrongEcho(int cmd) const { return m_wrongEcho.contains(cmd); }
+    bool garbage(int cmd) const { return m_garbage.contains(cmd); }
+    // The programming result character: '0' unless a result fault is set.
+    char result() const { return m_result; }
+    int delayMs() const { return m_delayMs; }
+    int splitBytes() const { return m_split; }
+    // Blocks of one transfer after which the connection is dropped; -1 = never.
+    int dropAfter() const { return m_dropAfter; }
+    bool noKeepAlive() const { return m_noKeepAlive; }
+    bool badPicLength() const { return m_badPicLength; }
+    bool shortLog() const { return m_shortLog; }
+
+    // The faults as NAME[:ARG] texts, for the banner and the request lines.
+    QStringList describe() const;
+    // Name, argument and meaning of every fault, for --help.
+    static QString helpText();
+
+private:
+    QSet<int> m_noReply, m_refuse, m_wrongEcho, m_garbage;
+    char m_result = '0';
+    int m_delayMs = 0;
+    int m_split = 0;
+    int m_dropAfter = -1;
+    bool m_noKeepAlive = false;
+    bool m_badPicLength = false;
+    bool m_shortLog = false;
+    QStringList m_specs;
+};
+
+}  // namespace kvtsim

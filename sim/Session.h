@@ -1,0 +1,86 @@
+#pragma once
+// The frame server of one TCP connection: splits the byte stream into the
+// requests the client sends (framed 16- or 1040-byte requests, "Pic1",
+// "GETLO", "SDDAT", "GETSD", the scan messages), answers each as the device
+// does, and applies the failure modes to what it sends.
+
+#include <deque>
+#include <optional>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace kvtsim {
+
+class DeviceCore;
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    Session(DeviceCore& core, QTcpSocket* socket, QObject* parent = nullptr);
+    ~Session() override;
+    void closeNow();
+
+private:
+    struct Transfer {
+        int command = 0;
+        int blocks = 0;       // total / 1024 + 1
+        int next = 0;         // block expected next (uploads)
+        int served = 0;       // blocks answered in this transfer
+        std::uint32_t total = 0;
+        QByteArray data;
+    };
+
+    void onReadyRead();
+    void onDisconnected();
+    void process();
+    void handleFrame(const QByteArray& frame);
+    void handleUpload(int cmd, const QByteArray& frame);
+    void handleDownload(int cmd, const QByteArray& frame);
+    void handleWrite(int cmd, const QByteArray& frame);
+    void handleRead(int cmd);
+    void handleLogin(const QByteArray& frame);
+    void handleScan(bool start);
+    void handleLog(const QByteArray& request);
+    void handleSdPicture(const QByteArray& request);
+    void servePicture();
+
+    static QByteArray header(int cmd, int ack = 6);
+    // A framed reply with the failure modes for its command applied; false
+    // when nothing was sent.
+    bool reply(int cmd, QByteArray bytes);
+    void sendResultLater(int cmd, char result);
+    bool dropNow(Transfer& t);
+    // Every byte that leaves goes through here (delay and split faults).
+    void send(const QByteArray& bytes);
+    void flushQueue();
+    void report(const QString& what);
+
+    DeviceCore& m_core;
+    QPointer<QTcpSocket> m_socket;
+    QString m_peer;
+    QByteArray m_in;
+    int m_skipZeros = 0;        // zero bytes after a header-only request
+    bool m_loggedIn = false;
+    bool m_closed = false;
+    int m_garbageBytes = 0;
+
+    std::optional<Transfer> m_upload, m_download;
+    bool m_pictureWanted = false;
+    std::optional<std::uint32_t> m_lastFrame;
+    std::optional<QElapsedTimer> m_scan;
+
+    struct Piece {
+        qint64 due;
+        QByteArray bytes;
+    };
+    std::deque<Piece> m_queue;
+    QElapsedTimer m_clock;
+    QTimer m_sendTimer;
+};
+
+}  // namespace kvtsim
