@@ -3,6 +3,9 @@
 // 0 success, 1 bad input or a failed operation (one line on stderr),
 // 2 wrong usage.
 
+#include <optional>
+
+#include <QByteArray>
 #include <QStringList>
 
 namespace quorva::cli {
@@ -17,5 +20,23 @@ void printOut(const QString& line);
 
 // `args` are the words after the group name.
 int runSetupCommand(const QStringList& args);
+
+// Where and how to reach the device: --host H (no default, so that nothing
+// on a network is contacted by accident), --port N, --password PW or the
+// environment variable QUORVA_PASSWORD (Windows-1252, as it travels).
+struct DeviceOptions {
+    QString host;
+    quint16 port = 81;
+    std::optional<QByteArray> password;
+};
+
+// Takes the global options out of `args`, wherever they stand. False with
+// `error` set on a missing or bad value.
+bool takeGlobalOptions(QStringList& args, DeviceOptions& options, QString* error);
+
+int runSetupTransfer(const QStringList& args, const DeviceOptions& options);  // setup pull|push
+int runDeviceCommand(const QStringList& args,
+                     const DeviceOptions& options);  // device ping|clock|reset
+int runPasswordCommand(const QStringList& args, const DeviceOptions& options);  // password change
 
 }  // namespace quorva::cli

@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcLink, "quorva.link")
+Q_LOGGING_CATEGORY(lcLink, "quorva.link", QtInfoMsg)
 
 namespace quorva {
 
@@ -476,7 +476,7 @@ int DeviceLink::replyLengthNeeded() const {
 
 void DeviceLink::onReadyRead() {
     auto* rx = m_buf->receive.data();
-    while (m_socket->bytesAvailable() > 0) {
+    while (m_socket->isOpen() && m_socket->bytesAvailable() > 0) {
         const qint64 room = qint64(kReceiveBufferSize - m_gathered);
         const qint64 n = m_socket->read(reinterpret_cast<char*>(rx + m_gathered), room);
         if (n <= 0) return;
@@ -494,7 +494,7 @@ void DeviceLink::onReadyRead() {
         // Bytes beyond one reply are not taken as the next one; only the
         // streams add successive pieces up themselves.
         if (!stream) {
-            m_socket->skip(m_socket->bytesAvailable());
+            if (m_socket->isOpen()) m_socket->skip(m_socket->bytesAvailable());
             return;
         }
     }

@@ -184,6 +184,8 @@ public:
     int receivedLength() const { return m_receivedLength; }
     bool dvrAvailable() const { return m_dvrAvailable; }
     int missedKeepAlives() const { return m_missedKeepAlives; }
+    // Bytes of a reply that has begun to arrive but is not whole yet.
+    int gatheredBytes() const { return int(m_gathered); }
     // The counter data of the last counter download (and the upload area).
     std::span<const std::uint8_t> uploadArea() const;
     std::span<const std::uint8_t> incomingSetupImage() const;

@@ -33,8 +33,11 @@ struct PendingRequests {
 
     // Clears the requests that a failure of the link ends. The streams, the
     // keep-alive, the temperature, the counters, reset and clock keep their
-    // flags: their own handlers clear them.
+    // flags: their own handlers clear them. The firmware version read is
+    // cleared too: nothing else would ever clear it after a time-out, and a
+    // flag left standing would take every later reply and stop the keep-alive.
     void resetPendingRequests() {
+        pendingFirmwareVersion = false;
         pendingSetupLoad = false;
         pendingSetupSend = false;
         pendingLiveImage = false;

@@ -1,0 +1,186 @@
+#pragma once
+// A scripted peer on loopback that answers the link's frames as a test
+// tells it, and a recorder that turns the link's signals into lines a test
+// can compare.
+
+#include <functional>
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "core/DeviceLink.h"
+
+namespace linktest {
+
+using namespace Qt::StringLiterals;
+
+// A reply header: ack byte, echoed command and any further bytes; `size` 16
+// or 1040.
+inline QByteArray replyFrame(int ack, int cmd,
+                             std::initializer_list<std::pair<int, int>> bytes = {}, int size = 16) {
+    QByteArray r(size, '\0');
+    r[2] = char(ack);
+    r[3] = char(cmd);
+    for (const auto& [at, value] : bytes) r[at] = char(value);
+    return r;
+}
+
+class ScriptedPeer {
+public:
+    using Responder = std::function<void(const QByteArray& request)>;
+
+    ScriptedPeer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            m_socket = m_server.nextPendingConnection();
+            m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { onRead(); });
+            QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket,
+                             [this] { closed = true; });
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    void setResponder(Responder r) { m_responder = std::move(r); }
+
+    void send(const QByteArray& bytes) {
+        m_socket->write(bytes);
+        m_socket->flush();
+    }
+    // Each piece leaves on its own pass of the event loop, a few
+    // milliseconds apart, so the link sees them as separate data events.
+    void sendInPieces(const QByteArray& bytes, int pieces) {
+        const qsizetype step = (bytes.size() + pieces - 1) / pieces;
+        int i = 0;
+        for (qsizetype at = 0; at < bytes.size(); at += step, ++i) {
+            const QByteArray piece = bytes.mid(at, step);
+            QTimer::singleShot(3 * i, m_socket, [this, piece] { send(piece); });
+        }
+    }
+    void drop() { m_socket->abort(); }
+    QTcpSocket* socket() const { return m_socket; }
+
+    QList<QByteArray> requests;
+    bool closed = false;
+
+private:
+    // The link sends 16-byte headers for downloads and keep-alive, 1040-byte
+    // frames for everything else.
+    static qsizetype frameLength(quint8 cmd) {
+        return cmd == 107 || cmd == 171 || cmd == 128 ? 16 : 1040;
+    }
+    void onRead() {
+        m_pending += m_socket->readAll();
+        while (m_pending.size() >= 16) {
+            const qsizetype n = frameLength(quint8(m_pending[3]));
+            if (m_pending.size() < n) return;
+            const QByteArray request = m_pending.left(n);
+            m_pending.remove(0, n);
+            requests.append(request);
+            if (m_responder) m_responder(request);
+        }
+    }
+
+    QTcpServer m_server;
+    QTcpSocket* m_socket = nullptr;
+    QByteArray m_pending;
+    Responder m_responder;
+};
+
+inline QString textName(const quorva::LinkText& t) {
+    if (!t.literal.isEmpty()) return u"'%1'"_s.arg(t.literal);
+    const char* table = t.table == quorva::MessageTableId::Main       ? "M"
+                        : t.table == quorva::MessageTableId::Transfer ? "T"
+                                                                      : "N";
+    return QString::fromLatin1(table) + QString::number(t.entry);
+}
+
+inline QString colourName(quorva::StatusColour c) {
+    return c == quorva::StatusColour::Green ? u"green"_s
+           : c == quorva::StatusColour::Red ? u"red"_s
+                                            : u"black"_s;
+}
+
+inline QString outcomeName(quorva::LinkOutcome o) {
+    switch (o) {
+        case quorva::LinkOutcome::Done:
+            return u"done"_s;
+        case quorva::LinkOutcome::Refused:
+            return u"refused"_s;
+        case quorva::LinkOutcome::NoReply:
+            return u"no-reply"_s;
+        case quorva::LinkOutcome::ResultFailed:
+            return u"result-failed"_s;
+        case quorva::LinkOutcome::NoResult:
+            return u"no-result"_s;
+    }
+    return {};
+}
+
+// Everything the windows would be told, one line per signal (progress values
+// apart, they go to their own list).
+struct Recorder {
+    explicit Recorder(quorva::DeviceLink& link) {
+        using L = quorva::DeviceLink;
+        QObject::connect(&link, &L::transferCaption, &link,
+                         [this](const quorva::LinkText& t) { add(u"caption "_s + textName(t)); });
+        QObject::connect(&link, &L::transferStatusText, &link,
+                         [this](const quorva::LinkText& t) { add(u"status "_s + textName(t)); });
+        QObject::connect(&link, &L::transferStatusColour, &link,
+                         [this](quorva::StatusColour c) { add(u"colour "_s + colourName(c)); });
+        QObject::connect(&link, &L::progressRange, &link,
+                         [this](int max) { add(u"range %1"_s.arg(max)); });
+        QObject::connect(&link, &L::progressValue, &link, [this](int v) { progress.append(v); });
+        QObject::connect(&link, &L::transferDialogClose, &link, [this] { ++closes; });
+        QObject::connect(
+            &link, &L::messageBox, &link, [this](quorva::BoxKind k, const quorva::LinkText& t) {
+                add((k == quorva::BoxKind::Warning ? u"warning "_s : u"info "_s) + textName(t));
+            });
+        QObject::connect(&link, &L::mainStatusText, &link,
+                         [this](int panel, const quorva::LinkText& t, quorva::StatusColour c) {
+                             add(u"panel%1 %2 %3"_s.arg(panel).arg(textName(t), colourName(c)));
+                         });
+        QObject::connect(&link, &L::requestFinished, &link,
+                         [this](quorva::LinkRequest r, quorva::LinkOutcome o) {
+                             finished.append({r, o});
+                             add(u"finished "_s + outcomeName(o));
+                         });
+        QObject::connect(&link, &L::connected, &link, [this] { ++connects; });
+        QObject::connect(&link, &L::disconnected, &link, [this] { ++disconnects; });
+        QObject::connect(&link, &L::socketError, &link,
+                         [this](const QString&) { add(u"socket error"_s); });
+        QObject::connect(&link, &L::keepAliveResult, &link,
+                         [this](bool ok) { keepAlive.append(ok); });
+    }
+    void add(const QString& line) { lines.append(line); }
+    bool has(const QString& line) const { return lines.contains(line); }
+
+    QStringList lines;
+    QList<int> progress;
+    QList<std::pair<quorva::LinkRequest, quorva::LinkOutcome>> finished;
+    QList<bool> keepAlive;
+    int closes = 0;
+    int connects = 0;
+    int disconnects = 0;
+};
+
+// Timings for tests: generous where a time-out is not the point (a loaded
+// machine must not fail a test), short where it is; keep-alive off unless a
+// test turns it on.
+inline quorva::Timings testTimings() {
+    quorva::Timings t;
+    t.replyTimeoutMs = 5000;
+    t.keepAlivePeriodMs = 3600 * 1000;
+    t.keepAliveReplyMs = 5000;
+    t.dialogCloseMs = 10;
+    t.resultWaitMs = 5000;
+    t.firmwareResultWaitMs = 5000;
+    t.notConnectedCloseMs = 10;
+    return t;
+}
+
+}  // namespace linktest
