@@ -312,7 +312,7 @@ void TestAnalysisData::reparseReusesStorage() {
     for (int i = 0; i < 3; ++i) d.parse(p);
     QCOMPARE(describe(d), first);
     QCOMPARE(d.points(d.items()[0]).data(), points);
-    QCOMPARE(d.textBytes(d.items()[1]).data(), text);
+    QVERIFY(d.textBytes(d.items()[1]).data() == text);
     d.parse(withElements({}, "JFIF"));
     QVERIFY(d.items().empty());
 }
