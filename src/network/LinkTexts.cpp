@@ -38,8 +38,8 @@ unsigned connectErrorNumber(QAbstractSocket::SocketError error) {
         default:
             break;
     }
-    // Anything else keeps Qt's code, moved out of the way of 0.
-    return 20000u + unsigned(std::max(0, int(error)));
+    // Anything else keeps Qt's code, moved clear of 0 (Qt's "unknown" is -1).
+    return unsigned(20001 + std::max(-1, int(error)));
 }
 
 bool isProxyError(QAbstractSocket::SocketError error) {

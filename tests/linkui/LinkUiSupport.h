@@ -1,0 +1,161 @@
+#pragma once
+// What the link window tests share: the link with shortened timings, message
+// tables whose entries name themselves ("M22", "T5", "N9"), a recorder of the
+// link's message boxes, and a peer on loopback that answers frames as a test
+// scripts it.
+
+#include <functional>
+#include <memory>
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QLabel>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWidget>
+
+#include "core/DeviceLink.h"
+#include "core/SetupData.h"
+#include "i18n/MessageTable.h"
+#include "network/LinkTexts.h"
+#include "support/ScriptedPrompts.h"
+
+namespace linkui {
+
+using namespace Qt::StringLiterals;
+
+inline quorva::i18n::MessageTable namedTable(int size, QChar prefix) {
+    quorva::i18n::MessageTable t(size);
+    for (int i = 0; i < size; ++i) t.set(i, QString(prefix) + QString::number(i));
+    return t;
+}
+
+// Generous where a time-out is not the point, so a loaded machine does not
+// fail a test; the keep-alive is off.
+inline quorva::Timings testTimings() {
+    quorva::Timings t;
+    t.replyTimeoutMs = 5000;
+    t.keepAlivePeriodMs = 3600 * 1000;
+    t.keepAliveReplyMs = 5000;
+    t.dialogCloseMs = 10;
+    t.resultWaitMs = 5000;
+    t.firmwareResultWaitMs = 5000;
+    t.notConnectedCloseMs = 10;
+    return t;
+}
+
+// The link and the texts the windows are built over. The link's message
+// boxes go to the scripted prompts as the main window would show them.
+struct Rig {
+    explicit Rig(quorva::Timings t = testTimings())
+        : timings(t),
+          setup(std::make_unique<quorva::SetupData>()),
+          link(*setup, timings),
+          mainTable(namedTable(32, u'M')),
+          sendTable(namedTable(25, u'T')),
+          netTable(namedTable(20, u'N')),
+          tables{&mainTable, &sendTable, &netTable} {
+        QObject::connect(&link, &quorva::DeviceLink::messageBox, &link,
+                         [this](quorva::BoxKind kind, const quorva::LinkText& text) {
+                             prompts.message(kind == quorva::BoxKind::Warning
+                                                 ? quorva::Prompts::Icon::Warning
+                                                 : quorva::Prompts::Icon::Information,
+                                             {}, tables.text(text));
+                         });
+    }
+
+    quorva::Timings timings;
+    std::unique_ptr<quorva::SetupData> setup;
+    quorva::DeviceLink link;
+    quorva::i18n::MessageTable mainTable;
+    quorva::i18n::MessageTable sendTable;
+    quorva::i18n::MessageTable netTable;
+    quorva::network::LinkTables tables;
+    quorva::test::ScriptedPrompts prompts;
+};
+
+// A reply header: acknowledgement, echoed command and further bytes; `size`
+// 16 or 1040.
+inline QByteArray reply(int ack, int command, std::initializer_list<std::pair<int, int>> bytes = {},
+                        int size = 16) {
+    QByteArray r(size, '\0');
+    r[2] = char(ack);
+    r[3] = char(command);
+    for (const auto& [at, value] : bytes) r[at] = char(value);
+    return r;
+}
+
+class Peer {
+public:
+    using Responder = std::function<void(Peer& peer, const QByteArray& request)>;
+
+    Peer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            m_socket = m_server.nextPendingConnection();
+            ++connections;
+            QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { onRead(); });
+            QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket,
+                             [this] { closed = true; });
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    void setResponder(Responder r) { m_responder = std::move(r); }
+    void send(const QByteArray& bytes) {
+        m_socket->write(bytes);
+        m_socket->flush();
+    }
+
+    QList<QByteArray> requests;
+    int connections = 0;
+    bool closed = false;
+
+private:
+    // Downloads and keep-alive send the header alone, everything else 1040 bytes.
+    static qsizetype frameLength(quint8 command) {
+        return command == 107 || command == 171 || command == 128 ? 16 : 1040;
+    }
+    void onRead() {
+        m_pending += m_socket->readAll();
+        while (m_pending.size() >= 16) {
+            const qsizetype n = frameLength(quint8(m_pending[3]));
+            if (m_pending.size() < n) return;
+            const QByteArray request = m_pending.left(n);
+            m_pending.remove(0, n);
+            requests.append(request);
+            if (m_responder) m_responder(*this, request);
+        }
+    }
+
+    QTcpServer m_server;
+    QTcpSocket* m_socket = nullptr;
+    QByteArray m_pending;
+    Responder m_responder;
+};
+
+template <typename T = QWidget>
+T* child(QWidget* window, const QString& name) {
+    T* w = window->findChild<T*>(name);
+    if (!w) qWarning("no child %s", qPrintable(name));
+    return w;
+}
+
+inline QString labelText(QWidget* window, const QString& name) {
+    const QLabel* l = child<QLabel>(window, name);
+    return l ? l->text() : u"<missing>"_s;
+}
+
+inline QColor labelColour(QWidget* window, const QString& name) {
+    const QLabel* l = child<QLabel>(window, name);
+    return l ? l->palette().color(QPalette::WindowText) : QColor();
+}
+
+inline void click(QWidget* window, const QString& name) {
+    auto* b = child<QAbstractButton>(window, name);
+    if (b) QTest::mouseClick(b, Qt::LeftButton);
+}
+
+}  // namespace linkui
