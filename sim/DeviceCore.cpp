@@ -38,7 +38,7 @@ DeviceCore::DeviceCore(Options options, QObject* parent)
     const quint32 own = m_opt.listen.protocol() == QAbstractSocket::IPv4Protocol &&
                                 m_opt.listen != QHostAddress(QHostAddress::AnyIPv4)
                             ? m_opt.listen.toIPv4Address()
-                            : QHostAddress(u"192.168.1.240"_s).toIPv4Address();
+                            : 0xC0A801F0;  // the address a device leaves the factory with
     m_network = NetworkRecord::initial(own, m_opt.port, mac());
     m_streaming = initialStreamingRecord();
     m_monitoring = initialMonitoringRecord();

@@ -20,10 +20,10 @@ bool fail(QString* error, const QString& text) {
 
 }  // namespace
 
-bool FaultSet::add(const QString& spec, QString* error) {
-    const qsizetype colon = spec.indexOf(u':');
-    const QString name = (colon < 0 ? spec : spec.left(colon)).trimmed();
-    const QString arg = colon < 0 ? QString() : spec.mid(colon + 1).trimmed();
+bool FaultSet::add(const QString& text, QString* error) {
+    const qsizetype colon = text.indexOf(u':');
+    const QString name = (colon < 0 ? text : text.left(colon)).trimmed();
+    const QString arg = colon < 0 ? QString() : text.mid(colon + 1).trimmed();
     const bool hasArg = colon >= 0;
     int n = 0;
 

@@ -1,5 +1,5 @@
 #pragma once
-// Failure modes of the stand-in device. Each is switched on by a spec of the
+// Failure modes of the stand-in device. Each is switched on by a text of the
 // form NAME[:ARG] and stays on until cleared; every connection sees them.
 
 #include <QByteArray>
@@ -13,7 +13,7 @@ namespace kvtsim {
 class FaultSet {
 public:
     // Parses and adds one fault; false and *error for an unknown name or bad ARG.
-    bool add(const QString& spec, QString* error = nullptr);
+    bool add(const QString& text, QString* error = nullptr);
     void clear();
     bool empty() const;
 

@@ -15,7 +15,7 @@ bool Device::start(QString* error) { return m_core->start(error); }
 void Device::stop() { m_core->stop(); }
 quint16 Device::tcpPort() const { return m_core->tcpPort(); }
 quint16 Device::udpPort() const { return m_core->udpPort(); }
-bool Device::addFault(const QString& spec, QString* error) { return m_core->faults().add(spec, error); }
+bool Device::addFault(const QString& text, QString* error) { return m_core->faults().add(text, error); }
 void Device::clearFaults() { m_core->faults().clear(); }
 QByteArray Device::setupImage() const { return m_core->setupImage(); }
 QByteArray Device::password() const { return m_core->password(); }

@@ -44,7 +44,7 @@ public:
     quint16 tcpPort() const;
     quint16 udpPort() const;
     // "NAME[:ARG]"; returns false and sets *error for an unknown name or bad ARG.
-    bool addFault(const QString& spec, QString* error = nullptr);
+    bool addFault(const QString& text, QString* error = nullptr);
     void clearFaults();
     QByteArray setupImage() const;     // last uploaded image (fresh: the defaults' image, 9144 bytes)
     QByteArray password() const;

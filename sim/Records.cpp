@@ -68,10 +68,11 @@ QByteArray initialStreamingRecord() {
     QByteArray d(kDataBytes, '\0');
     auto* p = reinterpret_cast<std::uint8_t*>(d.data());
     const QByteArray path = "axis-cgi/mjpg/video.cgi";
-    const QByteArray host = "192.168.1.3";
     p[0] = 1;  // streaming on
     const std::uint8_t cam[4] = {192, 168, 1, 3};
     std::memcpy(p + 1, cam, 4);
+    QByteArray host;  // the address as the client writes it, octets joined by dots
+    for (int i = 0; i < 4; ++i) host += (i ? "." : "") + QByteArray::number(cam[i]);
     p[51] = 0;  // http
     p[64] = static_cast<std::uint8_t>(path.size());
     std::memcpy(p + 65, path.constData(), static_cast<std::size_t>(path.size()));

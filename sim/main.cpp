@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
     o.sceneEvents = !p.isSet(quiet);
 
     kvtsim::Device device(o);
-    for (const QString& spec : p.values(fault)) {
+    for (const QString& text : p.values(fault)) {
         QString error;
-        if (!device.addFault(spec, &error)) return usage(error);
+        if (!device.addFault(text, &error)) return usage(error);
     }
     if (o.verbose)
         QObject::connect(&device, &kvtsim::Device::requestServed,

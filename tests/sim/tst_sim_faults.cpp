@@ -14,9 +14,9 @@ class TestSimFaults : public QObject {
     std::unique_ptr<Device> m_device;
     std::unique_ptr<RawClient> m_client;
 
-    void fault(const QString& spec) {
+    void fault(const QString& text) {
         QString error;
-        QVERIFY2(m_device->addFault(spec, &error), qPrintable(error));
+        QVERIFY2(m_device->addFault(text, &error), qPrintable(error));
     }
 
 private Q_SLOTS:
@@ -32,7 +32,7 @@ private Q_SLOTS:
     }
 
     void badSpecs_data() {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("text");
         // clang-format off
         QTest::newRow("unknown")        << u"explode"_s;
         QTest::newRow("no command")     << u"no-reply"_s;
@@ -47,9 +47,9 @@ private Q_SLOTS:
         // clang-format on
     }
     void badSpecs() {
-        QFETCH(QString, spec);
+        QFETCH(QString, text);
         QString error;
-        QVERIFY(!m_device->addFault(spec, &error));
+        QVERIFY(!m_device->addFault(text, &error));
         QVERIFY(!error.isEmpty());
     }
 

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "SimClient.h"
+#include "sim/Scene.h"
 
 using namespace simtest;
 using kvtsim::Device;
@@ -533,6 +534,54 @@ private Q_SLOTS:
         for (const auto& e : elements)
             if (e.type == 0x0A) status = u8(e.bytes, 3) & 2;
         QVERIFY(status);
+    }
+
+    void crossingAZoneCounts() {
+        kvtsim::Options o = testOptions();
+        o.sceneEvents = true;
+        startDevice(o);
+        // A square zone just ahead of a walker, its arrow pointing right: the
+        // walker going right counts in, the one going left out.
+        const kvtsim::Scene scene;
+        QPoint at;
+        int expectIn = 0;
+        const QDateTime crossing = QDateTime::currentDateTime().addMSecs(700);
+        for (const auto& obj : scene.objectsAt(crossing.toMSecsSinceEpoch())) {
+            const QPoint p = kvtsim::Scene::toPlane(obj.centre);
+            if ((obj.id == 1 || obj.id == 4) && p.x() > 100 && p.x() < 700) {
+                at = p;
+                expectIn = obj.id == 1;
+                break;
+            }
+        }
+        if (at.isNull()) QSKIP("both walkers are near the edge of the picture just now");
+        QByteArray image = m_device->setupImage();
+        const int g = 5252;
+        image[g + 1416] = 1;  // counter 1 of setup 1
+        const QList<QPoint> corners = {at + QPoint(-40, -40), at + QPoint(40, -40), at + QPoint(40, 40),
+                                       at + QPoint(-40, 40)};
+        for (int k = 0; k < 4; ++k) {
+            const int o4 = g + 1417 + 4 * k;
+            image[o4] = static_cast<char>(corners[k].x() >> 8);
+            image[o4 + 1] = static_cast<char>(corners[k].x() & 0xFF);
+            image[o4 + 2] = static_cast<char>(corners[k].y() >> 8);
+            image[o4 + 3] = static_cast<char>(corners[k].y() & 0xFF);
+        }
+        // Month A, counter 1, setup 1: the sum of in (or out) over the month.
+        auto total = [&] {
+            const QByteArray d = m_device->counterData();
+            const int month = u8(d, 380928);
+            int sum = 0;
+            for (int slot = 0; slot < 31 * 96; ++slot) {
+                const int e = slot * 32;
+                if (u8(d, e + 3) == 240 + month) sum += expectIn ? u8(d, e) : u8(d, e + 4);
+            }
+            return sum;
+        };
+        const int before = total();
+        QCOMPARE(upload(83, image), '0');
+        QVERIFY(QDateTime::currentDateTime() < crossing);
+        QVERIFY(spin([&] { return total() > before; }, 3000));
     }
 
     void eachRequestGivesOneLine() {
