@@ -8,6 +8,7 @@
 #include "i18n/LineTables.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -63,16 +63,15 @@ public:
                 n.second = std::max(n.second, t.index + 1);
             }
         }
-        for (const auto& [key, what] : needed) create(key.first, key.second, what.first, what.second);
+        for (const auto& [key, what] : needed)
+            create(key.first, key.second, what.first, what.second);
     }
 
     QWidget* window(Section s) const { return m_windows[static_cast<std::size_t>(s)]; }
     QWidget* main() const { return m_main.get(); }
 
 private:
-    QWidget* parentFor(Section s) {
-        return s == Section::Unit1 ? m_mainControls : window(s);
-    }
+    QWidget* parentFor(Section s) { return s == Section::Unit1 ? m_mainControls : window(s); }
 
     QTabWidget* tabs(Section s) {
         auto& t = m_tabs[s];
@@ -85,7 +84,8 @@ private:
         QObject* made = nullptr;
         const auto builtIn = kBuiltIn.toString();
         if (s == Section::Unit1 && (name.size() == 2 || name == u"LogFilespeichern1"_s)) {
-            made = m_menuBar->addMenu(builtIn);  // top-level menus D1, B1, ... and the month submenu
+            made =
+                m_menuBar->addMenu(builtIn);  // top-level menus D1, B1, ... and the month submenu
         } else if (s == Section::Unit1 && !name.startsWith(u"ToolButton"_s) &&
                    !name.startsWith(u"Label"_s)) {
             made = new QAction(builtIn, m_main.get());  // menu items

@@ -12,7 +12,9 @@ namespace quorva::i18n::test {
 
 using namespace Qt::StringLiterals;
 
-inline QString header(Section s) { return sectionInfo(s).header.toString(); }
+inline QString header(Section s) {
+    return sectionInfo(s).header.toString();
+}
 
 // The text that line n of a section carries in a tagged file: "AlarmF-12".
 inline QString tag(Section s, int n) {
@@ -51,6 +53,8 @@ inline QStringList taggedFile(const QList<Section>& order = {}) {
     return lines;
 }
 
-inline QString langDir() { return QString::fromUtf8(QUORVA_LANG_DIR); }
+inline QString langDir() {
+    return QString::fromUtf8(QUORVA_LANG_DIR);
+}
 
 }  // namespace quorva::i18n::test

@@ -305,8 +305,8 @@ void TestI18nReader::languageIniRoundTrip_data() {
     QTest::addColumn<QString>("relative");  // chosen file, relative to the program folder
     QTest::addColumn<QString>("entry");     // expected after "Speech="; empty: the absolute path
     QTest::newRow("in the folder") << u"English.txt"_s << u"English.txt"_s;
-    QTest::newRow("in a subfolder") << u"lang/English.txt"_s
-                                    << QDir::toNativeSeparators(u"lang/English.txt"_s);
+    QTest::newRow("in a subfolder")
+        << u"lang/English.txt"_s << QDir::toNativeSeparators(u"lang/English.txt"_s);
     QTest::newRow("outside the folder") << u"../elsewhere/English.txt"_s << QString();
 }
 
@@ -451,7 +451,8 @@ void TestI18nReader::shippedFiles() {
     for (const Used& u : used)
         for (int e = u.first; e <= u.last; ++e)
             QVERIFY2(!set.messages(u.section).at(e).trimmed().isEmpty(),
-                     qPrintable(sectionInfo(u.section).header.toString() + u" entry "_s + QString::number(e)));
+                     qPrintable(sectionInfo(u.section).header.toString() + u" entry "_s +
+                                QString::number(e)));
     QCOMPARE(i18n::mainWindowTitle(set.messages(Section::Unit1).at(0)), u"QUORVA   V2.40"_s);
 }
 
