@@ -259,24 +259,24 @@ private Q_SLOTS:
     void selectorsTellInactiveSlots_data() {
         QTest::addColumn<int>("setup");
         QTest::addColumn<int>("slot");
-        QTest::addColumn<bool>("inactive");
-        QTest::newRow("Z1 M1") << 0 << 0 << false;
-        QTest::newRow("Z1 area 1") << 0 << 2 << false;
-        QTest::newRow("Z1 M2") << 0 << 1 << true;
-        QTest::newRow("Z2 area 1") << 1 << 2 << true;
-        QTest::newRow("Z2 M1") << 1 << 0 << false;
+        QTest::addColumn<int>("boxes");  // information boxes: slot click, then setup click
+        QTest::newRow("Z1 M1") << 0 << 0 << 0;
+        QTest::newRow("Z1 area 1") << 0 << 2 << 0;
+        QTest::newRow("Z1 M2") << 0 << 1 << 2;
+        QTest::newRow("Z2 area 1") << 1 << 2 << 1;
+        QTest::newRow("Z2 M1") << 1 << 0 << 0;
+        QTest::newRow("Z2 area 6") << 1 << 7 << 2;
     }
     void selectorsTellInactiveSlots() {
         QFETCH(int, setup);
         QFETCH(int, slot);
-        QFETCH(bool, inactive);
+        QFETCH(int, boxes);
         clickSlot(slot);
         clickSetup(setup);
         QCOMPARE(m_data->currentSlot, slot);
         QCOMPARE(m_data->currentSetup, setup);
-        // Both the slot and the setup button tell about an inactive selection.
-        const int expected = inactive ? 2 : 0;
-        QCOMPARE(m_prompts->messages().count(entry(0)), expected);
+        QCOMPARE(m_prompts->messages().count(entry(0)), boxes);
+        QCOMPARE(m_prompts->messages().size(), boxes);
         QCOMPARE(child<QLabel>(u"LMDSimpleLabel3")->text(), entry(5 + slot));
     }
 
@@ -441,8 +441,8 @@ private Q_SLOTS:
         // The area alarm page's operand buttons edit the same fields.
         a.mode = 4;
         m_window->refreshPanels();
-        choose(child<QToolButton>(u"LMDSpeedButton18"), u"PopUp44");
-        QCOMPARE(a.link1, 5);
+        choose(child<QToolButton>(u"LMDSpeedButton18"), u"PopUp44");  // INAKTIV area 5
+        QCOMPARE(a.link1, 128 + 5);
     }
 
     void modeMenusSwitchPagesAndKeepValues() {
@@ -523,9 +523,9 @@ private Q_SLOTS:
 
 private:
     template <typename T>
-    T* child(const QString& name) {
-        T* c = m_window->findChild<T*>(name);
-        if (!c) qFatal("no child %s", qPrintable(name));
+    T* child(QStringView name) {
+        T* c = m_window->findChild<T*>(name.toString());
+        if (!c) qFatal("no child %s", qPrintable(name.toString()));
         return c;
     }
     void clickSlot(int slot) {
@@ -536,7 +536,7 @@ private:
         const auto buttons = child<QWidget>(u"LMDButtonPanel3"_s)->findChildren<QToolButton*>();
         QTest::mouseClick(buttons.at(setup), Qt::LeftButton);
     }
-    void choose(QToolButton* operand, const QString& item) {
+    void choose(QToolButton* operand, QStringView item) {
         QTest::mouseClick(operand, Qt::LeftButton);
         child<QAction>(item)->trigger();
     }
