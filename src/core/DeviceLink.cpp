@@ -69,9 +69,6 @@ DeviceLink::DeviceLink(SetupData& setup, const Timings& timings, QObject* parent
       m_timings(timings),
       m_socket(new QTcpSocket(this)),
       m_buf(std::make_unique<Buffers>()) {
-    // A frame must leave at once: the device answers each block before the
-    // next one goes, so any delay adds to every block of a transfer.
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &DeviceLink::onReadyRead);
     connect(m_socket, &QTcpSocket::connected, this, &DeviceLink::onConnected);
     connect(m_socket, &QTcpSocket::disconnected, this, &DeviceLink::onDisconnected);
@@ -119,6 +116,10 @@ bool DeviceLink::isConnected() const {
 }
 
 void DeviceLink::onConnected() {
+    // A frame must leave at once: the device answers each block before the
+    // next one goes, so any delay adds to every block of a transfer. (The
+    // option only takes on a socket that exists, hence here.)
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_wasConnected = true;
     m_gathered = 0;
     m_missedKeepAlives = 0;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QtTest/qtestcase.h>
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -181,6 +182,55 @@ inline quorva::Timings testTimings() {
     t.firmwareResultWaitMs = 5000;
     t.notConnectedCloseMs = 10;
     return t;
+}
+
+// clang-format off
+inline const std::pair<const char*, bool quorva::PendingRequests::*> kFlags[] = {
+    {"pendingLogRead", &quorva::PendingRequests::pendingLogRead},
+    {"pendingSetupSend", &quorva::PendingRequests::pendingSetupSend},
+    {"pendingFirmwareUpload", &quorva::PendingRequests::pendingFirmwareUpload},
+    {"pendingSetupLoad", &quorva::PendingRequests::pendingSetupLoad},
+    {"pendingReset", &quorva::PendingRequests::pendingReset},
+    {"pendingCounterClear", &quorva::PendingRequests::pendingCounterClear},
+    {"pendingCounterRead", &quorva::PendingRequests::pendingCounterRead},
+    {"pendingLiveImage", &quorva::PendingRequests::pendingLiveImage},
+    {"pendingDvrPicture", &quorva::PendingRequests::pendingDvrPicture},
+    {"pendingDvrDatabase", &quorva::PendingRequests::pendingDvrDatabase},
+    {"pendingClockSet", &quorva::PendingRequests::pendingClockSet},
+    {"pendingNtpSend", &quorva::PendingRequests::pendingNtpSend},
+    {"pendingNetworkRead", &quorva::PendingRequests::pendingNetworkRead},
+    {"pendingNtpRead", &quorva::PendingRequests::pendingNtpRead},
+    {"pendingSettingsRead", &quorva::PendingRequests::pendingSettingsRead},
+    {"pendingFirmwareVersion", &quorva::PendingRequests::pendingFirmwareVersion},
+    {"pendingNetworkSend", &quorva::PendingRequests::pendingNetworkSend},
+    {"pendingPasswordChange", &quorva::PendingRequests::pendingPasswordChange},
+    {"pendingSettingsSend", &quorva::PendingRequests::pendingSettingsSend},
+    {"pendingTimeRead", &quorva::PendingRequests::pendingTimeRead},
+    {"awaitingResult", &quorva::PendingRequests::awaitingResult},
+    {"pendingLogin", &quorva::PendingRequests::pendingLogin},
+    {"pendingTemperature", &quorva::PendingRequests::pendingTemperature},
+    {"pendingKeepAlive", &quorva::PendingRequests::pendingKeepAlive},
+    {"pendingCameraScan", &quorva::PendingRequests::pendingCameraScan},
+};
+// clang-format on
+
+inline void setFlags(quorva::PendingRequests& p, const QStringList& names) {
+    for (const QString& n : names) {
+        bool found = false;
+        for (const auto& [name, member] : kFlags)
+            if (n == QLatin1StringView(name)) {
+                p.*member = true;
+                found = true;
+            }
+        QVERIFY2(found, qPrintable(n));
+    }
+}
+
+inline QStringList setFlagNames(const quorva::PendingRequests& p) {
+    QStringList out;
+    for (const auto& [name, member] : kFlags)
+        if (p.*member) out.append(QString::fromLatin1(name));
+    return out;
 }
 
 }  // namespace linktest

@@ -17,55 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// clang-format off
-const std::pair<const char*, bool PendingRequests::*> kFlags[] = {
-    {"pendingLogRead", &PendingRequests::pendingLogRead},
-    {"pendingSetupSend", &PendingRequests::pendingSetupSend},
-    {"pendingFirmwareUpload", &PendingRequests::pendingFirmwareUpload},
-    {"pendingSetupLoad", &PendingRequests::pendingSetupLoad},
-    {"pendingReset", &PendingRequests::pendingReset},
-    {"pendingCounterClear", &PendingRequests::pendingCounterClear},
-    {"pendingCounterRead", &PendingRequests::pendingCounterRead},
-    {"pendingLiveImage", &PendingRequests::pendingLiveImage},
-    {"pendingDvrPicture", &PendingRequests::pendingDvrPicture},
-    {"pendingDvrDatabase", &PendingRequests::pendingDvrDatabase},
-    {"pendingClockSet", &PendingRequests::pendingClockSet},
-    {"pendingNtpSend", &PendingRequests::pendingNtpSend},
-    {"pendingNetworkRead", &PendingRequests::pendingNetworkRead},
-    {"pendingNtpRead", &PendingRequests::pendingNtpRead},
-    {"pendingSettingsRead", &PendingRequests::pendingSettingsRead},
-    {"pendingFirmwareVersion", &PendingRequests::pendingFirmwareVersion},
-    {"pendingNetworkSend", &PendingRequests::pendingNetworkSend},
-    {"pendingPasswordChange", &PendingRequests::pendingPasswordChange},
-    {"pendingSettingsSend", &PendingRequests::pendingSettingsSend},
-    {"pendingTimeRead", &PendingRequests::pendingTimeRead},
-    {"awaitingResult", &PendingRequests::awaitingResult},
-    {"pendingLogin", &PendingRequests::pendingLogin},
-    {"pendingTemperature", &PendingRequests::pendingTemperature},
-    {"pendingKeepAlive", &PendingRequests::pendingKeepAlive},
-    {"pendingCameraScan", &PendingRequests::pendingCameraScan},
-};
-// clang-format on
-
-void setFlags(PendingRequests& p, const QStringList& names) {
-    for (const QString& n : names) {
-        bool found = false;
-        for (const auto& [name, member] : kFlags)
-            if (n == QLatin1StringView(name)) {
-                p.*member = true;
-                found = true;
-            }
-        QVERIFY2(found, qPrintable(n));
-    }
-}
-
-QStringList setFlagNames(const PendingRequests& p) {
-    QStringList out;
-    for (const auto& [name, member] : kFlags)
-        if (p.*member) out.append(QString::fromLatin1(name));
-    return out;
-}
-
 std::span<const std::uint8_t> span(const QByteArray& a) {
     return bytesOf(a);
 }
