@@ -62,6 +62,10 @@ QByteArray pixelLine(std::uint8_t colour, const std::vector<QPoint>& pts) {
     return p;
 }
 
+// Texts at these places are taken for sabotage levels and shown only on demand.
+bool sabotageColumn(int x) { return x == 160 || x == 280 || x == 400; }
+bool sabotageRow(int y) { return (y >= 432 && y <= 528 && y % 16 == 0) || y == 560; }
+
 QByteArray textPayload(int cx, int cy, const QByteArray& text) {
     QByteArray p;
     p.append(static_cast<char>(cellByte(cx)));
@@ -230,7 +234,10 @@ QByteArray analysisBlock(const Scene& scene, const SetupView& view, qint64 ms,
         e.add(kCross, cross);
         const QByteArray label = (o.kind == 'C' ? QByteArray("Car ") : QByteArray("Person ")) +
                                  QByteArray::number(o.id);
-        e.add(kText, textPayload(b.left() / 8, std::max(0, b.top() / 8 - 2), label));
+        int cx = b.left() / 8, cy = std::max(0, b.top() / 8 - 2);
+        if (sabotageColumn(cx * 8)) ++cx;  // one cell over is never such a place
+        if (sabotageRow(cy * 8)) ++cy;
+        e.add(kText, textPayload(cx, cy, label));
     }
     // Sabotage levels at the positions the client reserves for them: the
     // camera's at (280, 528), each sabotage area's at x 160 from y 432.

@@ -221,8 +221,8 @@ void DeviceCore::tick() {
     const qint64 ms = nowMs();
     if (m_viewer && m_sinceViewer.elapsed() > 3000) m_viewer = false;
     if (m_viewer) {
+        Q_EMIT frameTick();  // waiting requests get the frame now due
         m_ring.fillAhead(ms);
-        Q_EMIT frameTick();
     }
     if (!m_opt.sceneEvents) return;
 

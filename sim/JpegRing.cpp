@@ -42,44 +42,31 @@ QByteArray PictureMaker::make(qint64 ms, std::uint32_t sequence) {
     return {};
 }
 
-FrameRing::FrameRing(PictureMaker& maker, int fps, int ahead)
-    : m_maker(maker), m_periodMs(1000 / std::clamp(fps, 1, 1000)), m_ahead(ahead) {
-    if (m_periodMs < 1) m_periodMs = 1;
-}
+FrameRing::FrameRing(PictureMaker& maker, int fps)
+    : m_maker(maker), m_periodMs(std::max(1, 1000 / std::clamp(fps, 1, 1000))) {}
 
-const Frame& FrameRing::frameIndex(qint64 index) {
-    // Frames behind the wanted one are no longer needed.
-    while (!m_index.empty() && m_index.front() < index) {
-        m_index.pop_front();
-        m_frames.pop_front();
-    }
-    for (std::size_t i = 0; i < m_index.size(); ++i)
-        if (m_index[i] == index) return m_frames[i];
-    // Not there (the ring was idle, or the clock jumped): start again here.
-    m_index.clear();
-    m_frames.clear();
+const Frame& FrameRing::ensure(qint64 index) {
+    auto it = m_frames.find(index);
+    if (it != m_frames.end()) return it->second;
     Frame f;
     f.sequence = static_cast<std::uint32_t>(index);
     f.ms = index * m_periodMs;
     f.bytes = m_maker.make(f.ms, f.sequence);
-    m_index.push_back(index);
-    m_frames.push_back(std::move(f));
-    return m_frames.back();
+    return m_frames.emplace(index, std::move(f)).first->second;
 }
 
-const Frame& FrameRing::frameAt(qint64 ms) { return frameIndex(ms / m_periodMs); }
+const Frame& FrameRing::frameAt(qint64 ms) {
+    const qint64 due = ms / m_periodMs;
+    // Older frames are never served again (a clock set back starts afresh).
+    m_frames.erase(m_frames.begin(), m_frames.lower_bound(due));
+    m_frames.erase(m_frames.upper_bound(due + 1), m_frames.end());
+    return ensure(due);
+}
 
 void FrameRing::fillAhead(qint64 ms) {
-    const qint64 due = ms / m_periodMs;
-    frameIndex(due);
-    for (qint64 i = m_index.back() + 1; i <= due + m_ahead; ++i) {
-        Frame f;
-        f.sequence = static_cast<std::uint32_t>(i);
-        f.ms = i * m_periodMs;
-        f.bytes = m_maker.make(f.ms, f.sequence);
-        m_index.push_back(i);
-        m_frames.push_back(std::move(f));
-    }
+    const qint64 next = ms / m_periodMs + 1;
+    m_frames.erase(m_frames.begin(), m_frames.lower_bound(next - 1));
+    ensure(next);
 }
 
 }  // namespace kvtsim

@@ -5,7 +5,7 @@
 // already there.
 
 #include <cstdint>
-#include <deque>
+#include <map>
 #include <functional>
 #include <vector>
 
@@ -55,25 +55,25 @@ private:
     std::vector<std::uint8_t> m_rgb;
 };
 
-// The live frames: frame n shows scene time n * period. The ring holds the
-// frame now due and up to `ahead` frames after it.
+// The live frames: frame n shows scene time n * period. The frame due next
+// is encoded ahead, one per frame period; an encoder that cannot keep up
+// skips frames instead of falling behind, so a request is always answered
+// with the newest frame at once.
 class FrameRing {
 public:
-    FrameRing(PictureMaker& maker, int fps, int ahead = 3);
+    FrameRing(PictureMaker& maker, int fps);
     int periodMs() const { return m_periodMs; }
-    // The frame due at scene time ms, encoded now if it is not in the ring.
+    // The frame due at scene time ms, encoded now if the ring lacks it.
     const Frame& frameAt(qint64 ms);
-    // Encodes the frames after the one due at ms that are not in the ring yet.
+    // Encodes the frame after the one due at ms, if it is not there yet.
     void fillAhead(qint64 ms);
     void clear() { m_frames.clear(); }
 
 private:
-    const Frame& frameIndex(qint64 index);
+    const Frame& ensure(qint64 index);
     PictureMaker& m_maker;
     int m_periodMs;
-    int m_ahead;
-    std::deque<Frame> m_frames;  // ascending frame index
-    std::deque<qint64> m_index;
+    std::map<qint64, Frame> m_frames;  // by frame index; at most the due frame and the next
 };
 
 }  // namespace kvtsim

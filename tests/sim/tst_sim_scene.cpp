@@ -110,6 +110,22 @@ private Q_SLOTS:
             }
     }
 
+    // Object labels never sit where the client expects sabotage levels.
+    void labelsAvoidSabotagePositions() {
+        auto sabotage = [](int x, int y) {
+            return x == 160 || x == 280 || x == 400 || y == 560 || (y >= 432 && y <= 528 && y % 16 == 0);
+        };
+        for (qint64 ms = 0; ms < 30000; ms += 250) {
+            QList<simtest::Element> elements;
+            QVERIFY(simtest::parseElements(picture(ms), &elements));
+            for (const auto& e : elements)
+                if (e.type == 0x10 && e.bytes.mid(5).startsWith("Person"))
+                    QVERIFY(!sabotage(u8(e.bytes, 3) * 8, u8(e.bytes, 4) * 8));
+                else if (e.type == 0x10 && e.bytes.mid(5).startsWith("Car"))
+                    QVERIFY(!sabotage(u8(e.bytes, 3) * 8, u8(e.bytes, 4) * 8));
+        }
+    }
+
     void cellMapCoversObjects() {
         const qint64 ms = kMidWalk;
         const QByteArray pic = picture(ms);
