@@ -5,7 +5,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,17 +65,19 @@ TSendF::TSendF(DeviceLink& link, const i18n::MessageTable& messages,
     m_close->setMinimumWidth(100);
     connect(m_close, &QPushButton::clicked, this, &TSendF::close);
 
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(u"StatusBar1"_s);
-    m_statusBar->setSizeGripEnabled(false);
-    m_statusBar->setAutoFillBackground(true);
-    QPalette bar = m_statusBar->palette();
-    bar.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-    m_statusBar->setPalette(bar);
-    m_status = new QLabel(m_statusBar);
+    // The status bar has a single panel: a sunken light strip along the bottom.
+    m_status = new QLabel(this);
     m_status->setObjectName(u"StatusPanel0"_s);
+    m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_status->setContentsMargins(4, 0, 4, 0);
-    m_statusBar->addWidget(m_status, 1);
+    m_status->setFixedHeight(22);
+    m_status->setAutoFillBackground(true);
+    QPalette bar = m_status->palette();
+    bar.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    m_status->setPalette(bar);
+
+    m_caption->setFixedHeight(22);
+    m_progress->setFixedHeight(22);
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
@@ -84,17 +85,18 @@ TSendF::TSendF(DeviceLink& link, const i18n::MessageTable& messages,
     buttonRow->addStretch();
 
     auto* inner = new QVBoxLayout;
-    inner->setContentsMargins(10, 8, 10, 4);
-    inner->setSpacing(6);
+    inner->setContentsMargins(10, 8, 10, 8);
+    inner->setSpacing(8);
     inner->addWidget(m_caption);
     inner->addWidget(m_progress);
     inner->addLayout(buttonRow);
+    inner->addStretch();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth);
     outer->setSpacing(0);
     outer->addLayout(inner, 1);
-    outer->addWidget(m_statusBar);
+    outer->addWidget(m_status);
 
     connect(&m_link, &DeviceLink::transferCaption, this,
             [this](const LinkText& t) { m_caption->setText(m_texts.text(t)); });

@@ -14,7 +14,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStatusBar;
 
 namespace quorva {
 
@@ -55,7 +54,6 @@ private:
     QLabel* m_caption = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_close = nullptr;
-    QStatusBar* m_statusBar = nullptr;
     QLabel* m_status = nullptr;
 };
 

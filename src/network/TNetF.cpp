@@ -155,6 +155,9 @@ void TNetF::buildWindow() {
     pg->addWidget(label(u"LMDSimpleLabel3"_s, u"Host-Name:"_s, pc), 2, 0);
     pg->addWidget(m_pcHost, 2, 1);
     pg->setColumnStretch(1, 1);
+    // Room for a full address and a host name, so the window does not jump
+    // when "PC INFO" fills the labels.
+    pc->setMinimumWidth(190);
 
     auto* search = new QGroupBox(u"Netzwerksuche"_s, this);
     search->setObjectName(u"LMDGroupBox3"_s);
@@ -342,7 +345,7 @@ void TNetF::connectDevice() {
     setPanel(0, {}, StatusColour::Black);
     setPanel(1, {}, StatusColour::Black);
     const QString target = host.isEmpty() ? address : host;
-    qCInfo(lcNetwork) << "connecting to" << target << "port" << m_devicePort;
+    qCDebug(lcNetwork) << "connecting to" << target << "port" << m_devicePort;
     // A second press while the attempt runs would start another one.
     setConnectButtons(false, true);
     m_link.connectToDevice(target, quint16(m_devicePort));
@@ -371,7 +374,7 @@ void TNetF::onConnected(const QHostAddress& peer) {
 
 void TNetF::onConnectFailed(int errorCode, const QString& errorText) {
     const auto error = static_cast<QAbstractSocket::SocketError>(errorCode);
-    qCInfo(lcNetwork) << "connection attempt failed:" << errorText;
+    qCDebug(lcNetwork) << "connection attempt failed:" << errorText;
     setPanel(1, network::connectFailedText(entry(6), error, errorText), StatusColour::Red);
     setConnectButtons(true, false);
 }
@@ -386,7 +389,7 @@ void TNetF::onDisconnected() {
 }
 
 void TNetF::onSocketError(const QString& errorText) {
-    qCInfo(lcNetwork) << "socket error:" << errorText;
+    qCDebug(lcNetwork) << "socket error:" << errorText;
     setPanel(1, entry(10), StatusColour::Red);
 }
 

@@ -54,12 +54,16 @@ int main(int argc, char** argv) {
         for (int c = 0; c < 4; ++c) list.setCell(r, c, rows[r][std::size_t(c)]);
     network::saveAddressList(dir.path(), list);
 
-    Rig rig(testTimings());
+    Timings timings = testTimings();
+    // The transfer dialog is shown unconnected here: it must not close itself.
+    timings.notConnectedCloseMs = 3600 * 1000;
+    Rig rig(timings);
     const i18n::MessageTable& mainTable = set.messages(Section::Unit1);
     TSendF send(rig.link, set.messages(Section::SendF), mainTable);
     TPassF pass(rig.link);
     TCPassF cpass(rig.link, send);
     TNetF net(rig.link, set.messages(Section::NetF), rig.prompts, dir.path());
+    net.setLoginDialog(&pass);
     i18n::Relabeler relabeler;
     relabeler.attach(Section::SendF, &send);
     relabeler.attach(Section::PassF, &pass);
@@ -87,7 +91,7 @@ int main(int argc, char** argv) {
     shoot(send, out, u"tsendf_success"_s);
     state(5, 1, 1, 21, StatusColour::Red);
     shoot(send, out, u"tsendf_failure"_s);
-    state(13, 1, 0, -1, StatusColour::Red);
+    state(5, 1, 1, -1, StatusColour::Red);
     Q_EMIT rig.link.transferStatusText({MessageTableId::Transfer, 13, {}});
     shoot(send, out, u"tsendf_noresult"_s);
     send.hide();
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
     ip->setText(u"127.0.0.1"_s);
     port->setText(QString::number(peer.port()));
     net.connectDevice();
-    QTest::qWaitFor([&] { return rig.link.isConnected() && pass.isVisible(); });
+    if (!QTest::qWaitFor([&] { return rig.link.isConnected() && pass.isVisible(); })) return 2;
     shoot(net, out, u"tnetf_connected"_s);
     pass.findChild<QLineEdit*>(u"LMDEdit1"_s)->setText(u"1234"_s);
     shoot(pass, out, u"tpassf"_s);
@@ -111,7 +115,7 @@ int main(int argc, char** argv) {
     pass.hide();
 
     net.disconnectDevice();
-    QTest::qWaitFor([&] { return !rig.link.isConnected(); });
+    if (!QTest::qWaitFor([&] { return !rig.link.isConnected(); })) return 3;
     QApplication::processEvents();
     shoot(net, out, u"tnetf_closed"_s);
     {

@@ -211,7 +211,8 @@ void TestLinkWindows::loginOkFollowsField() {
     QVERIFY(peer.requests.isEmpty());
 
     // Enter with a password sends the login frame.
-    QTest::keyClicks(field, u"12ä"_s);
+    QTest::keyClicks(field, u"12"_s);
+    field->insert(u"ä"_s);  // the test keyboard types ASCII only
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(rig.link.pending().pendingLogin);
     QTRY_COMPARE(peer.requests.size(), 1);
@@ -652,30 +653,35 @@ void TestLinkWindows::addressListPersisted() {
         click(&w.net, u"LMDSpeedButton7"_s);  // "Neuer Eintrag"
         QCOMPARE(g->rowCount(), 5);
 
-        // Read-only while the edit toggle is up.
+        // Read-only while the edit toggle is up; the cursor on the empty new
+        // row chooses it, which only tells that it holds no address.
         QVERIFY(!editCell(w.net, 4, 0, u"x"_s));
+        QCOMPARE(rig.prompts.messages(), QStringList{u"N5"_s});
 
         click(&w.net, u"LMDSpeedButton5"_s);  // "Eintrag editieren" down
         QVERIFY(editCell(w.net, 4, 0, u"Lager"_s));
         QVERIFY(editCell(w.net, 4, 1, u"127.0.0.1"_s));
         QVERIFY(editCell(w.net, 4, 2, u"8181"_s));
         QVERIFY(editCell(w.net, 4, 3, u"kvt-lager"_s));
-        QVERIFY(editCell(w.net, 1, 0, u"zwei"_s));
         QVERIFY(editCell(w.net, 2, 0, u"drei"_s));
-        click(&w.net, u"LMDSpeedButton5"_s);  // up: commits the last edit
+        QVERIFY(editCell(w.net, 1, 0, u"zwei"_s));
+        QCOMPARE(w.net.addressList().cell(1, 0), QString());
+        click(&w.net, u"LMDSpeedButton5"_s);  // up: commits the edit in progress
+        QCOMPARE(w.net.addressList().cell(1, 0), u"zwei"_s);
         QCOMPARE(w.net.addressList().cell(2, 0), u"drei"_s);
         QCOMPARE(w.net.addressList().cell(4, 3), u"kvt-lager"_s);
+        QCOMPARE(rig.prompts.shown.size(), 1);  // releasing chose nothing
 
-        // Delete row 1, first answering Abort, then Yes.
-        g->setCurrentCell(1, 0);
+        // Delete the current row 1, first answering Abort, then Yes.
+        QCOMPARE(g->currentRow(), 1);
         rig.prompts.answers << false << true;
         click(&w.net, u"LMDSpeedButton6"_s);
         QCOMPARE(g->rowCount(), 5);
         click(&w.net, u"LMDSpeedButton6"_s);
         QCOMPARE(g->rowCount(), 4);
-        QCOMPARE(rig.prompts.shown.size(), 2);
-        QCOMPARE(rig.prompts.shown.at(1).text, u"N13"_s);
-        QCOMPARE(rig.prompts.shown.at(1).icon, Prompts::Icon::Warning);
+        QCOMPARE(rig.prompts.shown.size(), 3);
+        QCOMPARE(rig.prompts.shown.at(2).text, u"N13"_s);
+        QCOMPARE(rig.prompts.shown.at(2).icon, Prompts::Icon::Warning);
         QCOMPARE(g->item(1, 0)->text(), u"drei"_s);
 
         click(&w.net, u"LMDSpeedButton4"_s);  // "Schließen" writes Network.ini
@@ -786,8 +792,10 @@ void TestLinkWindows::relabel() {
              file->line(Section::CPassF, 5));
 
     net.show();
-    QCOMPARE(grid(net)->model()->headerData(1, Qt::Horizontal).toString(),
+    QCOMPARE(grid(net)->model()->headerData(0, Qt::Horizontal).toString(),
              file->line(Section::NetF, 19));
+    QCOMPARE(grid(net)->model()->headerData(3, Qt::Horizontal).toString(),
+             file->line(Section::NetF, 22));
     QVERIFY(!file->line(Section::NetF, 18).isEmpty());
     QCOMPARE(labelText(&net, u"StatusPanel0"_s), file->line(Section::NetF, 18));
 }
