@@ -183,6 +183,12 @@ public:
     int downloadLength() const { return m_downloadLength; }
     int receivedLength() const { return m_receivedLength; }
     bool dvrAvailable() const { return m_dvrAvailable; }
+    // Loading the defaults forgets what the last login reported.
+    void setDvrAvailable(bool available) {
+        if (available == m_dvrAvailable) return;
+        m_dvrAvailable = available;
+        Q_EMIT dvrAvailableChanged(available);
+    }
     int missedKeepAlives() const { return m_missedKeepAlives; }
     // Bytes of a reply that has begun to arrive but is not whole yet.
     int gatheredBytes() const { return int(m_gathered); }

@@ -1,0 +1,490 @@
+#include "app/TForm1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/Session.h"
+#include "app/TCPassF.h"
+#include "app/TPassF.h"
+#include "core/ByteIO.h"
+#include "core/DeviceFrames.h"
+#include "core/SetupFile.h"
+#include "core/SetupImage.h"
+#include "core/TSendF.h"
+#include "editor/TDrawF.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/ui/Relabeler.h"
+#include "network/TNetF.h"
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcMain, "quorva.main")
+
+namespace quorva {
+namespace {
+
+// The gradient under the tool bar; the area editor sits on it.
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0x3A, 0x4E, 0x6E));
+        g.setColorAt(1, QColor(0x16, 0x1E, 0x2C));
+        p.fillRect(rect(), g);
+    }
+};
+
+QColor colourOf(StatusColour c) {
+    return c == StatusColour::Green ? QColor(0x00, 0x80, 0x00)
+           : c == StatusColour::Red ? QColor(0xFF, 0x00, 0x00)
+                                    : QColor(Qt::black);
+}
+
+QIcon picture(int index) {
+    static const char* const kNames[] = {
+        "00-save",    "01-open",     "02-connect",    "03-disconnect",  "04-send",
+        "05-load",    "06-editor",   "07-live",       "08-alarm",       "09-timezones",
+        "10-network", "11-tracking", "12-thermal-on", "13-thermal-off", "14-dvr"};
+    return QIcon(u":/icons/%1.png"_s.arg(QLatin1StringView(kNames[index])));
+}
+
+const char* const kMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                               "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+
+}  // namespace
+
+TForm1::TForm1(Session& session, Prompts& prompts, i18n::Relabeler& relabeler, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_prompts(prompts), m_relabeler(relabeler) {
+    setObjectName(u"Form1"_s);
+    resize(1592, 714 + 90);
+    m_central = new Backdrop(this);
+    m_central->setObjectName(u"Backdrop"_s);
+    setCentralWidget(m_central);
+    // Texts of the reset and clock questions: hidden labels the language file fills.
+    for (int i = 0; i < 4; ++i) {
+        m_questionLabels[i] = new QLabel(this);
+        m_questionLabels[i]->setObjectName(u"Label%1"_s.arg(i + 1));
+        m_questionLabels[i]->hide();
+    }
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+    connectLink();
+    m_counterTimer.setSingleShot(true);
+    m_counterTimer.setInterval(m_session.timings.counterExportMs);
+    connect(&m_counterTimer, &QTimer::timeout, this, [this] {
+        if (m_counterExport) m_counterExport();
+    });
+    setStatus(0, mainText(1), StatusColour::Black);
+    updateTitle();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setWindows(const Windows& windows) {
+    m_windows = windows;
+    if (m_windows.net)
+        connect(m_windows.net, &TNetF::connectionLineChanged, this,
+                [this](const QString& text, StatusColour colour) { setStatus(0, text, colour); });
+    if (m_windows.draw) {
+        m_windows.draw->setParent(m_central);
+        m_windows.draw->show();
+        placeEditor();
+    }
+    updateThermalButton();
+}
+
+// ---- building --------------------------------------------------------------
+
+void TForm1::buildMenus() {
+    QMenuBar* bar = menuBar();
+    auto menu = [&](const QString& name, const QString& title) {
+        QMenu* m = bar->addMenu(title);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        return m;
+    };
+    auto item = [&](QMenu* m, const QString& name, const QString& text, auto slot) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    // Windows of later releases have their menu entries already, shown disabled.
+    auto later = [&](QMenu* m, const QString& name, const QString& text) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(name);
+        a->setEnabled(false);
+        return a;
+    };
+    auto spacer = [&] {
+        QAction* a = bar->addAction(u"   "_s);
+        a->setEnabled(false);
+    };
+
+    QMenu* d = menu(u"D1"_s, u"Datei"_s);
+    item(d, u"D11"_s, u"Öffnen"_s, &TForm1::openSetupFile)->setShortcut(QKeySequence::Open);
+    item(d, u"D12"_s, u"Bild laden"_s, &TForm1::loadPicture);
+    item(d, u"D13"_s, u"Speichern"_s, &TForm1::saveSetupFile)->setShortcut(QKeySequence::Save);
+    item(d, u"D14"_s, u"Bild speichern"_s, &TForm1::savePicture);
+    d->addSeparator();
+    item(d, u"D15"_s, u"Beenden"_s, &QWidget::close);
+    spacer();
+    QMenu* b = menu(u"B1"_s, u"Bearbeiten"_s);
+    later(b, u"B11"_s, u"Zeitzonen editieren"_s);
+    later(b, u"B12"_s, u"Alarmmanagement"_s);
+    QMenu* e = menu(u"E1"_s, u"KVT"_s);
+    item(e, u"E11"_s, u"Verbinden"_s, &TForm1::connectDevice);
+    item(e, u"E12"_s, u"Verbindung trennen"_s, &TForm1::disconnectDevice);
+    e->addSeparator();
+    item(e, u"E14"_s, u"Setup senden"_s, &TForm1::sendSetup);
+    item(e, u"E15"_s, u"Setup laden"_s, &TForm1::loadSetup);
+    e->addSeparator();
+    later(e, u"E17"_s, u"Netzwerkeinstellungen"_s);
+    item(e, u"E18"_s, u"Passwort ändern"_s, &TForm1::changePassword);
+    later(e, u"E19"_s, u"Firmware"_s);
+    e->addSeparator();
+    item(e, u"RESET1"_s, u"RESET"_s, &TForm1::resetDevice);
+    spacer();
+    QMenu* f = menu(u"F1"_s, u"Ansicht"_s);
+    item(f, u"F11"_s, u"Flächeneditor ein-/ ausblenden"_s, &TForm1::toggleEditor);
+    later(f, u"F12"_s, u"Kamerabild"_s);
+    spacer();
+    QMenu* g = menu(u"G1"_s, u"Tools"_s);
+    later(g, u"G11"_s, u"KVT scannen"_s);
+    item(g, u"G12"_s, u"Defaultwerte laden"_s, &TForm1::loadDefaultsCommand);
+    later(g, u"G13"_s, u"Zeitzone kopieren"_s);
+    item(g, u"G14"_s, u"Sprache"_s, &TForm1::chooseLanguage);
+    later(g, u"Toolbox1"_s, u"Toolbox"_s);
+    item(g, u"UhrzeitDatum1"_s, u"Uhrzeit/Datum stellen"_s, &TForm1::setDeviceClock);
+    m_logMenu = g->addMenu(u"Log File speichern"_s);
+    m_logMenu->setObjectName(u"LogFilespeichern1"_s);
+    m_logMenu->menuAction()->setObjectName(u"LogFilespeichern1"_s);
+    for (const char* month : kMonths) {
+        const QString name = QString::fromUtf8(month);
+        QAction* a = m_logMenu->addAction(name);
+        a->setObjectName(QString(name).replace(u"ä"_s, u"ae"_s) + u"1"_s);
+        a->setEnabled(false);
+    }
+    m_logMenu->menuAction()->setVisible(false);
+    spacer();
+    QMenu* i = menu(u"I1"_s, u"?"_s);
+    later(i, u"Info1"_s, u"Info"_s);
+}
+
+QToolButton* TForm1::addToolButton(int number, int image, QAction* action) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(u"ToolButton%1"_s.arg(number));
+    if (!action) {
+        action = new QAction(this);
+        action->setEnabled(false);
+    }
+    action->setIcon(picture(image));
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(32, 32));
+    m_toolBarHolders.insert(button, findChild<QToolBar*>(u"ToolBar1"_s)->addWidget(button));
+    return button;
+}
+
+void TForm1::buildToolBar() {
+    auto* tb = addToolBar(u"Tools"_s);
+    tb->setObjectName(u"ToolBar1"_s);
+    tb->setMovable(false);
+    tb->setIconSize(QSize(32, 32));
+    auto act = [this](const QString& name) { return findChild<QAction*>(name); };
+    addToolButton(1, 0, act(u"D13"_s))->setToolTip(u"Setup speichern"_s);
+    addToolButton(2, 1, act(u"D11"_s));
+    tb->addSeparator();
+    addToolButton(4, 2, act(u"E11"_s));
+    addToolButton(6, 3, act(u"E12"_s));
+    tb->addSeparator();
+    addToolButton(7, 4, act(u"E14"_s));
+    addToolButton(8, 5, act(u"E15"_s));
+    tb->addSeparator();
+    addToolButton(10, 6, act(u"F11"_s));
+    tb->addSeparator();
+    addToolButton(12, 7, nullptr);  // live view
+    addToolButton(13, 8, nullptr);  // alarm management
+    addToolButton(14, 9, nullptr);  // time zones
+    m_thermalButton = addToolButton(20, 13, nullptr);
+    m_thermalButton->setToolTip(u"Wärmebildkamera"_s);
+    addToolButton(21, 11, nullptr)->setToolTip(u"Tracking"_s);
+    addToolButton(18, 10, nullptr)->setToolTip(u"Network"_s);
+    m_dvrButton = addToolButton(24, 14, nullptr);
+    m_dvrButton->setToolTip(u"DVR"_s);
+    // Hidden until a login reports SD-card functions.
+    setDvrVisible(false);
+}
+
+void TForm1::buildStatusBar() {
+    const int widths[3] = {200, 150, 120};
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(u"StatusPanel%1"_s.arg(i));
+        m_panels[i]->setMinimumWidth(widths[i]);
+        m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        statusBar()->addWidget(m_panels[i], i == 0 ? 0 : 0);
+    }
+    statusBar()->setObjectName(u"StatusBar1"_s);
+}
+
+void TForm1::connectLink() {
+    DeviceLink& link = m_session.link;
+    connect(&link, &DeviceLink::mainStatusText, this,
+            [this](int panel, const LinkText& text, StatusColour colour) {
+                setStatus(panel, linkText(text), colour);
+            });
+    connect(&link, &DeviceLink::mainStatusColour, this, [this](int panel, StatusColour colour) {
+        setStatus(panel, statusText(panel), colour);
+    });
+    connect(&link, &DeviceLink::mainStatusClear, this,
+            [this](int panel) { setStatus(panel, {}, StatusColour::Black); });
+    connect(&link, &DeviceLink::messageBox, this, [this](BoxKind kind, const LinkText& text) {
+        m_prompts.message(
+            kind == BoxKind::Warning ? Prompts::Icon::Warning : Prompts::Icon::Information,
+            windowTitle(), linkText(text));
+    });
+    connect(&link, &DeviceLink::disconnected, this, [this] { setDvrVisible(false); });
+    connect(&link, &DeviceLink::dvrAvailableChanged, this, &TForm1::setDvrVisible);
+    connect(&link, &DeviceLink::setupLoaded, this,
+            [this](DecodeStatus) { afterWholeSetupChange(); });
+    connect(&link, &DeviceLink::counterDataReceived, this, [this] { m_counterTimer.start(); });
+}
+
+void TForm1::setDvrVisible(bool visible) {
+    if (QAction* holder = m_toolBarHolders.value(m_dvrButton)) holder->setVisible(visible);
+    m_logMenu->menuAction()->setVisible(visible);
+}
+
+bool TForm1::dvrVisible() const {
+    const QAction* holder = m_toolBarHolders.value(m_dvrButton);
+    return holder && holder->isVisible();
+}
+
+// ---- texts and status --------------------------------------------------------
+
+QString TForm1::mainText(int entry) const {
+    return m_session.language.messages(i18n::Section::Unit1).at(entry);
+}
+
+QString TForm1::linkText(const LinkText& text) const {
+    if (!text.literal.isEmpty()) return text.literal;
+    const i18n::Section s = text.table == MessageTableId::Main       ? i18n::Section::Unit1
+                            : text.table == MessageTableId::Transfer ? i18n::Section::SendF
+                                                                     : i18n::Section::NetF;
+    return m_session.language.messages(s).at(text.entry);
+}
+
+void TForm1::setStatus(int panel, const QString& text, StatusColour colour) {
+    if (panel < 0 || panel > 2) return;
+    m_panelColours[panel] = colour;
+    m_panels[panel]->setText(text);
+    m_panels[panel]->setStyleSheet(u"color: %1"_s.arg(colourOf(colour).name()));
+}
+
+QString TForm1::statusText(int panel) const {
+    return panel >= 0 && panel < 3 ? m_panels[panel]->text() : QString();
+}
+
+QColor TForm1::statusColour(int panel) const {
+    return panel >= 0 && panel < 3 ? colourOf(m_panelColours[panel]) : QColor();
+}
+
+void TForm1::updateTitle(const QString& fileName) {
+    setWindowTitle(i18n::mainWindowTitle(mainText(0), fileName));
+}
+
+void TForm1::updateThermalButton() {
+    if (m_thermalButton && m_thermalButton->defaultAction())
+        m_thermalButton->defaultAction()->setIcon(
+            picture(m_session.setup.global.thermalActive == 1 ? 12 : 13));
+}
+
+// ---- commands ----------------------------------------------------------------
+
+void TForm1::showTransferDialog() {
+    if (m_windows.send) m_windows.send->exec();
+}
+
+void TForm1::afterWholeSetupChange() {
+    if (m_windows.draw) {
+        m_windows.draw->repaintSurfaces();
+        m_windows.draw->refreshPanels();
+    }
+    updateThermalButton();
+    Q_EMIT setupReplaced();
+}
+
+void TForm1::openSetupFile() {
+    const QString path =
+        m_prompts.openFileName(QString(), m_session.programFolder, u"QUORVA (*.qrs)"_s);
+    if (path.isEmpty()) return;
+    if (m_windows.draw) m_windows.draw->selectSlot(0);
+    QImage picture;
+    const SetupFileResult r = readSetupFile(path, m_session.setup, picture);
+    if (!r.ok()) {
+        qCWarning(lcMain) << r.message;
+        if (r.error == SetupFileError::LengthBeyondLimit || r.error == SetupFileError::Truncated)
+            m_prompts.message(Prompts::Icon::Warning, windowTitle(), mainText(26));
+        else
+            m_prompts.message(Prompts::Icon::Error, windowTitle(), r.message);
+        return;
+    }
+    if (m_windows.draw) {
+        m_windows.draw->setPicture(picture);
+        m_windows.draw->selectSetup(0);
+        m_windows.draw->selectSlot(0);
+    }
+    afterWholeSetupChange();
+    updateTitle(QFileInfo(path).fileName());
+}
+
+void TForm1::saveSetupFile() {
+    const QString path =
+        m_prompts.saveFileName(QString(), m_session.programFolder, u"QUORVA (*.qrs)"_s, u"qrs"_s);
+    if (path.isEmpty()) return;
+    const QImage picture = m_windows.draw ? m_windows.draw->picture() : QImage();
+    const SetupFileResult r = writeSetupFile(path, m_session.setup, picture, m_session.now());
+    if (!r.ok()) m_prompts.message(Prompts::Icon::Error, windowTitle(), r.message);
+}
+
+void TForm1::loadPicture() {
+    const Prompts::FileChoice c =
+        m_prompts.openFile(QString(), m_session.programFolder, loadPictureFilters(), 2);
+    if (c.path.isEmpty()) return;
+    QString error;
+    const QImage img = loadEditorPicture(c.path, pictureFilterFromIndex(c.filter), &error);
+    if (img.isNull()) {
+        m_prompts.message(Prompts::Icon::Error, windowTitle(), error);
+        return;
+    }
+    if (m_windows.draw) m_windows.draw->setPicture(img);
+}
+
+void TForm1::savePicture() {
+    // Unlike a dialog that only accepts existing files, a new file name is
+    // allowed: saving a picture under a new name is the common case.
+    const Prompts::FileChoice c =
+        m_prompts.saveFile(QString(), m_session.programFolder, savePictureFilters(), 2, u"bmp"_s);
+    if (c.path.isEmpty() || !m_windows.draw) return;
+    QString error;
+    if (!saveEditorPicture(m_windows.draw->picture(), c.path, pictureFilterFromIndex(c.filter),
+                           &error))
+        m_prompts.message(Prompts::Icon::Error, windowTitle(), error);
+}
+
+void TForm1::connectDevice() {
+    if (m_windows.net) m_windows.net->exec();
+}
+
+void TForm1::disconnectDevice() {
+    m_session.link.resetPendingRequests();
+    m_session.link.closeConnection();
+}
+
+void TForm1::sendSetup() {
+    if (!m_session.link.isConnected()) {
+        m_prompts.message(Prompts::Icon::Information, windowTitle(), mainText(3));
+        return;
+    }
+    const EncodedImage image = encodeSetupImage(m_session.setup, m_session.now());
+    m_session.link.prepareSetupUpload(bytesOf(image.bytes));
+    m_session.link.pending().pendingSetupSend = true;
+    showTransferDialog();
+}
+
+void TForm1::loadSetup() {
+    if (!m_session.link.isConnected()) {
+        m_prompts.message(Prompts::Icon::Information, windowTitle(), mainText(3));
+        return;
+    }
+    if (m_windows.draw) m_windows.draw->selectSlot(0);
+    m_session.link.pending().pendingSetupLoad = true;
+    showTransferDialog();
+}
+
+void TForm1::changePassword() {
+    if (m_windows.cpass) m_windows.cpass->exec();
+}
+
+void TForm1::resetDevice() {
+    if (!m_prompts.confirm(m_questionLabels[0]->text(), m_questionLabels[1]->text())) return;
+    m_session.link.prepareFrame(buildResetFrame());
+    m_session.link.pending().pendingReset = true;
+    showTransferDialog();
+}
+
+void TForm1::setDeviceClock() {
+    // The frame carries the time read before the question, however long the
+    // operator takes to answer.
+    const ClockReading reading = readClock(m_session.now(), m_session.zone);
+    if (!m_prompts.confirm(m_questionLabels[2]->text(), m_questionLabels[3]->text())) return;
+    m_session.link.prepareFrame(buildClockFrame(reading));
+    m_session.link.pending().pendingClockSet = true;
+    showTransferDialog();
+}
+
+void TForm1::toggleEditor() {
+    if (m_windows.draw) m_windows.draw->setVisible(!m_windows.draw->isVisible());
+}
+
+void TForm1::loadDefaultsCommand() {
+    if (m_windows.draw) m_windows.draw->selectSlot(0);
+    if (!m_prompts.askWarning(windowTitle(), mainText(25))) return;
+    loadDefaults(m_session.setup);
+    m_session.link.setDvrAvailable(false);
+    if (m_windows.draw) {
+        m_windows.draw->selectSetup(0);
+        m_windows.draw->selectSlot(0);
+    }
+    afterWholeSetupChange();
+}
+
+void TForm1::chooseLanguage() {
+    const QString path =
+        m_prompts.openFileName(QString(), m_session.programFolder, u"Sprachdatei (*.txt)"_s);
+    if (path.isEmpty()) return;
+    if (!i18n::applyLanguageFile(path, m_session.language, m_relabeler)) return;
+    i18n::writeLanguageIni(m_session.programFolder,
+                           i18n::languageIniEntry(m_session.programFolder, path));
+    languageApplied();
+}
+
+void TForm1::languageApplied() {
+    updateTitle();
+    if (!m_session.link.isConnected()) setStatus(0, mainText(1), StatusColour::Black);
+}
+
+// ---- window events -------------------------------------------------------------
+
+void TForm1::placeEditor() {
+    if (!m_windows.draw) return;
+    const WindowPlacement p = placeWindows(size());
+    m_windows.draw->setGeometry(6, 6, p.editor.width(), p.editor.height());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeEditor();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    m_session.link.closeConnection();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace quorva

@@ -1,0 +1,44 @@
+#include "app/ui/MainWindows.h"
+
+#include <QFileInfo>
+
+#include "app/Session.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/ui/Relabeler.h"
+
+namespace quorva {
+
+MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
+    : session(s),
+      relabeler(r),
+      form1(s, prompts, r),
+      send(s.link, s.language.messages(i18n::Section::SendF),
+           s.language.messages(i18n::Section::Unit1), &form1),
+      cpass(s.link, send, &form1),
+      draw(s.setup, s.language.messages(i18n::Section::DrawF), prompts,
+           editor::EditorTimings{s.timings.polygonFinishMs}, &form1),
+      net(s.link, s.language.messages(i18n::Section::NetF), prompts, s.programFolder, &form1),
+      pass(s.link, &form1) {
+    net.setLoginDialog(&pass);
+    relabeler.attach(i18n::Section::Unit1, &form1);
+    relabeler.attach(i18n::Section::CPassF, &cpass);
+    relabeler.attach(i18n::Section::DrawF, &draw).setAfterApply([this] { draw.refreshPanels(); });
+    relabeler.attach(i18n::Section::NetF, &net);
+    relabeler.attach(i18n::Section::PassF, &pass);
+    relabeler.attach(i18n::Section::SendF, &send);
+    form1.setWindows({&draw, &net, &send, &pass, &cpass});
+}
+
+bool MainWindows::applyLanguage(const QString& languageFile) {
+    bool ok = true;
+    if (!languageFile.isEmpty())
+        i18n::applyLanguageFile(QFileInfo(languageFile).absoluteFilePath(), session.language,
+                                relabeler);
+    else
+        ok = i18n::applyLanguageAtStart(session.programFolder, session.language, relabeler) !=
+             i18n::LanguageIniResult::Status::Missing;
+    form1.languageApplied();
+    return ok;
+}
+
+}  // namespace quorva

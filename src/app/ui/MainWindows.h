@@ -1,0 +1,41 @@
+#pragma once
+// Every window of the program, created once in start-up order over one
+// Session; the language file is applied after the last one exists. The
+// program and the GUI tests build the same set.
+
+#include <QString>
+
+#include "app/TCPassF.h"
+#include "app/TForm1.h"
+#include "app/TPassF.h"
+#include "core/TSendF.h"
+#include "editor/TDrawF.h"
+#include "network/TNetF.h"
+
+namespace quorva {
+
+struct Session;
+class Prompts;
+namespace i18n {
+class Relabeler;
+}
+
+class MainWindows {
+public:
+    MainWindows(Session& session, Prompts& prompts, i18n::Relabeler& relabeler);
+
+    // Applies `languageFile`, or the file Language.ini names when it is empty.
+    // False when Language.ini is missing (the caller warns).
+    bool applyLanguage(const QString& languageFile = {});
+
+    Session& session;
+    i18n::Relabeler& relabeler;
+    TForm1 form1;
+    TSendF send;
+    TCPassF cpass;
+    TDrawF draw;
+    TNetF net;
+    TPassF pass;
+};
+
+}  // namespace quorva

@@ -1,0 +1,49 @@
+#pragma once
+// The whole program's windows over a temporary program folder, with prompts
+// answered from a script and every timer shrunk.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "app/Session.h"
+#include "app/ui/MainWindows.h"
+#include "i18n/ui/Relabeler.h"
+#include "support/ScriptedPrompts.h"
+
+namespace quorva::test {
+
+inline Timings shrunkTimings() {
+    Timings t;
+    t.replyTimeoutMs = 1500;
+    t.keepAlivePeriodMs = 60000;  // out of the way of the exchanges under test
+    t.keepAliveReplyMs = 500;
+    t.dialogCloseMs = 10;
+    t.resultWaitMs = 1500;
+    t.notConnectedCloseMs = 10;
+    t.polygonFinishMs = 50;
+    t.counterExportMs = 10;
+    return t;
+}
+
+struct AppFixture {
+    QTemporaryDir dir;
+    Session session{dir.path(), shrunkTimings()};
+    ScriptedPrompts prompts;
+    i18n::Relabeler relabeler;
+    std::unique_ptr<MainWindows> windows;
+
+    // `languageFiles`: shipped files copied into the program folder first.
+    explicit AppFixture(const QStringList& languageFiles = {}) {
+        const QDir lang(QStringLiteral(QUORVA_LANG_DIR));
+        for (const QString& f : languageFiles) QFile::copy(lang.filePath(f), dir.filePath(f));
+        loadDefaults(session.setup);
+        windows = std::make_unique<MainWindows>(session, prompts, relabeler);
+    }
+    TForm1& form() { return windows->form1; }
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+}  // namespace quorva::test

@@ -1,0 +1,180 @@
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstring>
+
+#include "AppFixture.h"
+#include "core/SetupFile.h"
+
+using namespace quorva;
+using namespace quorva::test;
+using namespace Qt::StringLiterals;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void languageAtStart_data();
+    void languageAtStart();
+    void missingLanguageIniKeepsBuiltInTexts();
+    void chosenLanguageIsRememberedInLanguageIni();
+    void defaultsQuestion_data();
+    void defaultsQuestion();
+    void setupCommandsNeedAConnection();
+    void questionsAnsweredCancelSendNothing();
+    void saveThenOpenRestoresSetupAndTitle();
+    void brokenFileChangesNothing();
+};
+
+void TestMainWindow::languageAtStart_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("fileMenu");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("German") << u"Deutsch.txt"_s << u"Datei"_s << u"Nicht verbunden"_s;
+    QTest::newRow("English") << u"English.txt"_s << u"File"_s << u"Not connected"_s;
+}
+
+void TestMainWindow::languageAtStart() {
+    QFETCH(QString, file);
+    QFETCH(QString, fileMenu);
+    QFETCH(QString, status);
+    AppFixture app({u"Deutsch.txt"_s, u"English.txt"_s, u"Language.ini"_s});
+    QVERIFY(app.windows->applyLanguage(file == u"Deutsch.txt"_s ? QString() : app.path(file)));
+    QCOMPARE(app.form().windowTitle(), u"QUORVA   V2.40"_s);
+    QCOMPARE(app.form().findChild<QMenu*>(u"D1"_s)->title(), fileMenu);
+    QCOMPARE(app.form().statusText(0), status);
+    QVERIFY(app.prompts.shown.isEmpty());
+}
+
+void TestMainWindow::missingLanguageIniKeepsBuiltInTexts() {
+    AppFixture app;
+    QVERIFY(!app.windows->applyLanguage());
+    QCOMPARE(app.form().findChild<QMenu*>(u"D1"_s)->title(), u"Datei"_s);
+    QCOMPARE(app.form().findChild<QAction*>(u"E18"_s)->text(), u"Passwort ändern"_s);
+    QVERIFY(app.form().windowTitle().endsWith(u"V2.40"_s));
+}
+
+void TestMainWindow::chosenLanguageIsRememberedInLanguageIni() {
+    AppFixture app({u"Deutsch.txt"_s, u"English.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    app.prompts.fileNames.enqueue(app.path(u"English.txt"_s));
+    app.form().chooseLanguage();
+    QCOMPARE(app.form().findChild<QMenu*>(u"D1"_s)->title(), u"File"_s);
+    QCOMPARE(app.form().statusText(0), u"Not connected"_s);
+    QFile ini(app.path(u"Language.ini"_s));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), QByteArray("[Language]\r\nSpeech=English.txt"));
+    // The next start applies the same file.
+    AppFixture next;
+    QFile::copy(app.path(u"English.txt"_s), next.path(u"English.txt"_s));
+    QFile::copy(app.path(u"Language.ini"_s), next.path(u"Language.ini"_s));
+    QVERIFY(next.windows->applyLanguage());
+    QCOMPARE(next.form().findChild<QMenu*>(u"D1"_s)->title(), u"File"_s);
+}
+
+void TestMainWindow::defaultsQuestion_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("No changes only the slot") << false;
+    QTest::newRow("Yes loads the defaults") << true;
+}
+
+void TestMainWindow::defaultsQuestion() {
+    QFETCH(bool, answer);
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    app.windows->draw.selectSetup(1);
+    app.windows->draw.selectSlot(4);
+    app.prompts.shown.clear();  // the editor says the area is not active
+    app.session.setup.setups[1].banks[0].alarmArea[4].matchPercent = 77;
+    app.session.setup.global.syncMode = 0;
+    SetupData before = app.session.setup;
+    app.prompts.answers.enqueue(answer);
+    app.form().loadDefaultsCommand();
+    QCOMPARE(app.prompts.shown.size(), 1);
+    QCOMPARE(app.prompts.shown[0].icon, Prompts::Icon::Warning);
+    QVERIFY(app.prompts.shown[0].text.startsWith(u"Defaultwerte laden?"_s));
+    QCOMPARE(app.session.setup.currentSlot, 0);
+    if (!answer) {
+        before.currentSlot = 0;
+        QVERIFY(std::memcmp(&app.session.setup, &before, sizeof before) == 0);
+    } else {
+        SetupData fresh;
+        loadDefaults(fresh);
+        QVERIFY(std::memcmp(&app.session.setup, &fresh, sizeof fresh) == 0);
+    }
+}
+
+void TestMainWindow::setupCommandsNeedAConnection() {
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    app.form().sendSetup();
+    app.form().loadSetup();
+    QCOMPARE(app.prompts.messages(),
+             QStringList({u"Keine Verbindung zum KVT!"_s, u"Keine Verbindung zum KVT!"_s}));
+    QVERIFY(!app.session.link.pending().pendingSetupSend);
+    QVERIFY(!app.session.link.pending().pendingSetupLoad);
+}
+
+void TestMainWindow::questionsAnsweredCancelSendNothing() {
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    app.prompts.answers << false << false;
+    app.form().resetDevice();
+    app.form().setDeviceClock();
+    QCOMPARE(app.prompts.shown.size(), 2);
+    QCOMPARE(app.prompts.shown[0].title, u"RESET"_s);
+    QCOMPARE(app.prompts.shown[0].text, u"Den KVT jetzt zurücksetzen?"_s);
+    QCOMPARE(app.prompts.shown[1].title, u"Uhrzeit/Datum"_s);
+    QCOMPARE(app.session.link.pending(), PendingRequests{});
+}
+
+void TestMainWindow::saveThenOpenRestoresSetupAndTitle() {
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    app.session.setup.setups[1].banks[0].mainArea[1].active = 1;
+    app.session.setup.global.counterDeadTime = 15;
+    QImage pic(800, 600, QImage::Format_RGB32);
+    pic.fill(qRgb(20, 90, 160));
+    app.windows->draw.setPicture(pic);
+    const SetupData saved = app.session.setup;
+    app.prompts.fileNames.enqueue(app.path(u"mine.qrs"_s));
+    app.form().saveSetupFile();
+    QVERIFY(QFile::exists(app.path(u"mine.qrs"_s)));
+
+    loadDefaults(app.session.setup);
+    app.windows->draw.setPicture(QImage());
+    app.windows->draw.selectSlot(5);
+    app.prompts.fileNames.enqueue(app.path(u"mine.qrs"_s));
+    app.form().openSetupFile();
+    QVERIFY(std::memcmp(app.session.setup.setups, saved.setups, sizeof saved.setups) == 0);
+    QCOMPARE(app.session.setup.global.counterDeadTime, std::uint8_t(15));
+    QCOMPARE(app.session.setup.currentSlot, 0);
+    QCOMPARE(app.windows->draw.picture().pixel(400, 300), qRgb(20, 90, 160));
+    QCOMPARE(app.form().windowTitle(), u"QUORVA   V2.40          mine.qrs"_s);
+    QVERIFY(app.prompts.unexpected.isEmpty());
+}
+
+void TestMainWindow::brokenFileChangesNothing() {
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    QByteArray bytes = buildSetupFile(app.session.setup, QImage(), QDateTime::currentDateTime());
+    bytes[4 + 39] = char(0xC1);  // setup length 26817
+    bytes[4 + 39 + 1] = char(0x68);
+    QFile f(app.path(u"bad.qrs"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    app.session.setup.setups[0].banks[0].alarmArea[2].pointCount = 3;
+    const SetupData before = app.session.setup;
+    const QString title = app.form().windowTitle();
+    app.prompts.fileNames.enqueue(app.path(u"bad.qrs"_s));
+    app.form().openSetupFile();
+    QCOMPARE(app.prompts.messages(),
+             QStringList{u"Die gewählte Datei ist keine gültige Setup-Datei!"_s});
+    QVERIFY(std::memcmp(&app.session.setup, &before, sizeof before) == 0);
+    QCOMPARE(app.form().windowTitle(), title);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

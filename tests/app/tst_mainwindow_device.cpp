@@ -1,0 +1,130 @@
+// The program's windows against the stand-in device on loopback: connect and
+// log in through the dialogs, load, edit and send the setup, reset and clock.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "AppFixture.h"
+#include "core/SetupImage.h"
+#include "sim/KvtDevice.h"
+
+using namespace quorva;
+using namespace quorva::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<kvtsim::Device> startDevice() {
+    kvtsim::Options o;
+    o.port = 0;
+    o.udpPort = 0;
+    auto d = std::make_unique<kvtsim::Device>(o);
+    QString error;
+    if (!d->start(&error)) qFatal("kvtsim did not start: %s", qPrintable(error));
+    return d;
+}
+
+// Connects and logs in as the operator does: the password dialog appears
+// after the connection, the password is typed and "OK" pressed.
+bool connectAndLogin(AppFixture& app, kvtsim::Device& device, const QString& password) {
+    QSignalSpy accepted(&app.session.link, &DeviceLink::loginAccepted);
+    app.session.link.connectToDevice(u"127.0.0.1"_s, device.tcpPort());
+    if (!QTest::qWaitFor([&] { return app.windows->pass.isVisible(); }, 5000)) return false;
+    auto* edit = app.windows->pass.findChild<QLineEdit*>(u"LMDEdit1"_s);
+    edit->clear();
+    QTest::keyClicks(edit, password);
+    QTest::mouseClick(app.windows->pass.findChild<QPushButton*>(u"LMDSpeedButton1"_s),
+                      Qt::LeftButton);
+    return accepted.wait(5000) || !accepted.isEmpty();
+}
+
+QByteArray body(const QByteArray& image) {
+    return image.mid(13);
+}
+
+}  // namespace
+
+class TestMainWindowDevice : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadEditSendSetup();
+    void resetAndClockReachTheDevice();
+    void resetWithoutConnectionDoesNotTakeTheNextLogin();
+};
+
+void TestMainWindowDevice::loadEditSendSetup() {
+    auto device = startDevice();
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    QVERIFY(connectAndLogin(app, *device, u"1234"_s));
+    QVERIFY(app.form().statusText(0).startsWith(u"Verbunden"_s) ||
+            app.form().statusText(0).contains(u"127.0.0.1"_s));
+    QVERIFY(app.form().statusText(0).endsWith(u" - MJPEG"_s));
+    QVERIFY(app.form().dvrVisible());
+
+    // Something the device does not hold, so that loading must replace it.
+    app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 90;
+    app.windows->draw.selectSlot(3);
+    QSignalSpy loaded(&app.session.link, &DeviceLink::setupLoaded);
+    app.form().loadSetup();
+    QTRY_COMPARE(loaded.size(), 1);
+    QCOMPARE(loaded[0][0].value<DecodeStatus>(), DecodeStatus::Ok);
+    QCOMPARE(app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent, 40);
+    QCOMPARE(app.session.setup.currentSlot, 0);
+    const QDateTime when = QDateTime::currentDateTime();
+    QCOMPARE(body(encodeSetupImage(app.session.setup, when).bytes), body(device->setupImage()));
+
+    // An edit, sent back: the device holds exactly our image.
+    AlarmArea& a = app.session.setup.setups[1].banks[0].alarmArea[5];
+    a.active = 1;
+    a.mode = 5;
+    a.pointCount = 3;
+    const std::int32_t pts[] = {100, 100, 400, 120, 250, 380};
+    std::copy(std::begin(pts), std::end(pts), a.points);
+    QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
+    app.form().sendSetup();
+    QTRY_VERIFY(!finished.isEmpty());
+    QCOMPARE(finished.last()[0].value<LinkRequest>(), LinkRequest::SetupSend);
+    QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
+    QCOMPARE(body(device->setupImage()), body(encodeSetupImage(app.session.setup, when).bytes));
+    QVERIFY(app.prompts.unexpected.isEmpty());
+}
+
+void TestMainWindowDevice::resetAndClockReachTheDevice() {
+    auto device = startDevice();
+    QStringList served;
+    connect(device.get(), &kvtsim::Device::requestServed, this,
+            [&served](const QString& line) { served << line; });
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    QVERIFY(connectAndLogin(app, *device, u"1234"_s));
+    QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
+    app.prompts.answers << true << true;
+    app.form().resetDevice();
+    QTRY_VERIFY(!finished.isEmpty());
+    QCOMPARE(finished.last()[0].value<LinkRequest>(), LinkRequest::Reset);
+    QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
+    app.form().setDeviceClock();
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(finished.last()[0].value<LinkRequest>(), LinkRequest::ClockSet);
+    QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
+    const QString all = served.join(u'\n');
+    QVERIFY2(all.contains(u"191"_s) && all.contains(u"122"_s), qPrintable(all));
+}
+
+// A reset asked for while no device is connected must not leave a request
+// behind that takes the reply of the next login.
+void TestMainWindowDevice::resetWithoutConnectionDoesNotTakeTheNextLogin() {
+    auto device = startDevice();
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    app.prompts.answers << true;
+    app.form().resetDevice();
+    QTRY_VERIFY(!app.windows->send.isVisible());
+    QVERIFY(connectAndLogin(app, *device, u"1234"_s));
+}
+
+QTEST_MAIN(TestMainWindowDevice)
+#include "tst_mainwindow_device.moc"
