@@ -38,5 +38,6 @@ int runSetupTransfer(const QStringList& args, const DeviceOptions& options);  //
 int runDeviceCommand(const QStringList& args,
                      const DeviceOptions& options);  // device ping|clock|reset
 int runPasswordCommand(const QStringList& args, const DeviceOptions& options);  // password change
+int runLiveCommand(const QStringList& args, const DeviceOptions& options);      // live --frames N
 
 }  // namespace quorva::cli

@@ -31,6 +31,14 @@ public:
     const QString& errorText() const { return m_decoder.errorText(); }
     const JpegDecoder& decoder() const { return m_decoder; }
 
+    // How long the last show() spent decoding and parsing; read by the
+    // command line figures and the benchmarks, never by the window.
+    struct Times {
+        qint64 decodeNs = 0;
+        qint64 parseNs = 0;
+    };
+    const Times& lastTimes() const { return m_times; }
+
     // The current picture stretched onto the 800 x 600 plane, for the area
     // editor's background; a null image when no picture was shown yet.
     QImage editorBackground() const;
@@ -40,6 +48,7 @@ private:
     AnalysisData m_analysis;
     LiveStatus m_status;
     bool m_hasStatus = false;
+    Times m_times;
 };
 
 }  // namespace quorva::live

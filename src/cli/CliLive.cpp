@@ -1,0 +1,110 @@
+// quorva-cli live: the live picture stream of the device through the same
+// receive, decode and parse path as the live view, with figures per picture
+// and optionally the last picture with its analysis data as a PNG.
+
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTimer>
+
+#include "cli/Cli.h"
+#include "cli/CliSession.h"
+#include "core/SetupData.h"
+#include "live/AnalysisPainter.h"
+#include "live/LiveFeed.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorva::cli {
+namespace {
+
+constexpr auto kLiveUsage = "usage: live --frames N [--snapshot FILE.png]";
+// No picture for this long while pictures are wanted: the device is not
+// serving. The receiver itself keeps asking for ever, as the window does.
+constexpr int kNoPictureMs = 10000;
+
+QString figure(double value) {
+    return QString::number(value, 'f', 3);
+}
+
+// The picture in its own size with cells, outlines, texts and sabotage
+// levels drawn over it as the device placed them.
+bool writeSnapshot(const QString& path, const live::LivePicture& picture, QString* error) {
+    QImage out = picture.image().convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter p(&out);
+        live::AnalysisPainter painter;
+        painter.paint(p, picture.analysis(), {true, true, true});
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !out.save(&file, "PNG") || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runLiveCommand(const QStringList& args, const DeviceOptions& options) {
+    int frames = 0;
+    QString snapshot;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--frames"_s && i + 1 < args.size()) {
+            bool ok = false;
+            frames = args[++i].toInt(&ok);
+            if (!ok || frames < 1) return usage(u"--frames needs a number of at least 1"_s);
+        } else if (args[i] == u"--snapshot"_s && i + 1 < args.size()) {
+            snapshot = args[++i];
+        } else {
+            return usage(QString::fromLatin1(kLiveUsage));
+        }
+    }
+    if (frames < 1) return usage(QString::fromLatin1(kLiveUsage));
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+
+    SetupData data;
+    Session session(options, data);
+    if (!session.open(*options.password)) return kExitFailed;
+
+    live::LiveFeed feed(session.link());
+    QTimer noPicture;
+    noPicture.setSingleShot(true);
+    QObject::connect(&noPicture, &QTimer::timeout, &feed,
+                     [&] { session.fail(u"live: no picture from the device in time"_s); });
+    QObject::connect(&feed, &live::LiveFeed::pictureShown, &feed, [&] {
+        if (feed.stats().frames >= frames) {
+            feed.stop();
+            session.wake();
+        } else {
+            noPicture.start(kNoPictureMs);
+        }
+    });
+    QObject::connect(&feed, &live::LiveFeed::notConnected, &feed,
+                     [&] { session.fail(u"live: connection lost"_s); });
+
+    if (!feed.start()) return kExitFailed;
+    noPicture.start(kNoPictureMs);
+    const bool ok = session.waitFor([&] { return feed.stats().frames >= frames; });
+    noPicture.stop();
+    feed.stop();
+    if (!ok) return kExitFailed;
+
+    const live::LiveFeedStats& s = feed.stats();
+    const double n = s.frames;
+    const double seconds = double(s.elapsedNs) / 1e9;
+    printOut(u"live: %1 frames, %2 frames/s, wait %3 ms, decode %4 ms, parse %5 ms per frame"_s
+                 .arg(s.frames)
+                 .arg(figure(seconds > 0 ? n / seconds : 0.0), figure(double(s.waitNs) / n / 1e6),
+                      figure(double(s.decodeNs) / n / 1e6), figure(double(s.parseNs) / n / 1e6)));
+    if (!snapshot.isEmpty()) {
+        QString error;
+        if (!writeSnapshot(snapshot, feed.picture(), &error)) {
+            printError(u"quorva-cli: %1: %2"_s.arg(snapshot, error));
+            return kExitFailed;
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace quorva::cli
