@@ -65,10 +65,11 @@ private:
         }
         // Runs the request whose flag is set; the outcome, or nothing after `waitMs`.
         std::optional<LinkOutcome> run(int waitMs = 10000) {
-            const auto before = rec.finished.size();
+            // An event loop rather than qWaitFor, which sleeps between passes
+            // and would add its sleep to every block.
+            QSignalSpy finished(&link, &DeviceLink::requestFinished);
             link.startPendingRequest();
-            if (!QTest::qWaitFor([&] { return rec.finished.size() > before; }, waitMs))
-                return std::nullopt;
+            if (!finished.wait(waitMs)) return std::nullopt;
             return rec.finished.last().second;
         }
         bool push(const SetupData& d) {
@@ -310,8 +311,7 @@ void TestLinkE2e::counterDownload() {
     QVERIFY(rig.up());
     QSignalSpy done(&rig.link, &DeviceLink::counterDataReceived);
     rig.link.pending().pendingCounterRead = true;
-    // The stand-in device serves counter blocks slowly (about 30 ms each).
-    QCOMPARE(rig.run(60000), LinkOutcome::Done);
+    QCOMPARE(rig.run(30000), LinkOutcome::Done);
     QCOMPARE(rig.link.blockCount(), 373);
     const QByteArray expected = rig.device.counterData();
     QCOMPARE(
