@@ -1,4 +1,7 @@
+#include <QAbstractButton>
 #include <QAction>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -7,6 +10,8 @@
 
 #include "AppFixture.h"
 #include "core/SetupFile.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/LineTables.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -25,6 +30,8 @@ private Q_SLOTS:
     void questionsAnsweredCancelSendNothing();
     void saveThenOpenRestoresSetupAndTitle();
     void brokenFileChangesNothing();
+    void germanFileCarriesTheBuiltInCaptions_data();
+    void germanFileCarriesTheBuiltInCaptions();
 };
 
 void TestMainWindow::languageAtStart_data() {
@@ -174,6 +181,54 @@ void TestMainWindow::brokenFileChangesNothing() {
              QStringList{u"Die gewählte Datei ist keine gültige Setup-Datei!"_s});
     QVERIFY(std::memcmp(&app.session.setup, &before, sizeof before) == 0);
     QCOMPARE(app.form().windowTitle(), title);
+}
+
+// The shipped German file must say what the windows say by themselves: a
+// caption that the file would change is a line that labels the wrong control.
+void TestMainWindow::germanFileCarriesTheBuiltInCaptions_data() {
+    QTest::addColumn<int>("section");
+    QTest::newRow("UNIT1") << int(i18n::Section::Unit1);
+    QTest::newRow("DrawF") << int(i18n::Section::DrawF);
+    QTest::newRow("NetF") << int(i18n::Section::NetF);
+    QTest::newRow("PassF") << int(i18n::Section::PassF);
+    QTest::newRow("CPassF") << int(i18n::Section::CPassF);
+    QTest::newRow("SendF") << int(i18n::Section::SendF);
+}
+
+void TestMainWindow::germanFileCarriesTheBuiltInCaptions() {
+    QFETCH(int, section);
+    const auto s = static_cast<i18n::Section>(section);
+    AppFixture app;
+    const auto file = i18n::loadLanguageFile(QStringLiteral(QUORVA_LANG_DIR "/Deutsch.txt"));
+    QVERIFY(file.has_value());
+    const QStringList lines = file->lines(s);
+    QVERIFY(!lines.isEmpty());
+    QWidget* window = app.relabeler.targets(s)->window();
+    QStringList differ;
+    int compared = 0;
+    for (const i18n::LineTarget& t : i18n::lineTable(s)) {
+        if (t.role != i18n::TextRole::Caption || t.window || t.line > lines.size()) continue;
+        QObject* o = window->findChild<QObject*>(t.object.toString());
+        QString builtIn;
+        if (auto* b = qobject_cast<QAbstractButton*>(o))
+            builtIn = b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(o))
+            builtIn = g->title();
+        else if (auto* l = qobject_cast<QLabel*>(o))
+            builtIn = l->text();
+        else if (auto* m = qobject_cast<QMenu*>(o))
+            builtIn = m->title();
+        else if (auto* a = qobject_cast<QAction*>(o))
+            builtIn = a->text();
+        if (builtIn.isEmpty()) continue;
+        ++compared;
+        builtIn.remove(u'&');
+        if (lines.at(t.line - 1) != builtIn)
+            differ << u"line %1 %2: file \"%3\", window \"%4\""_s.arg(t.line).arg(
+                t.object.toString(), lines.at(t.line - 1), builtIn);
+    }
+    QVERIFY(compared > 0);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
 }
 
 QTEST_MAIN(TestMainWindow)

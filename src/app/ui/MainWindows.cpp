@@ -22,7 +22,9 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     net.setLoginDialog(&pass);
     relabeler.attach(i18n::Section::Unit1, &form1);
     relabeler.attach(i18n::Section::CPassF, &cpass);
-    relabeler.attach(i18n::Section::DrawF, &draw).setAfterApply([this] { draw.refreshPanels(); });
+    draw.attachTexts(relabeler.attach(i18n::Section::DrawF, &draw));
+    QObject::connect(&draw, &TDrawF::thermalImageChanged, &form1,
+                     [this](int) { form1.updateThermalButton(); });
     relabeler.attach(i18n::Section::NetF, &net);
     relabeler.attach(i18n::Section::PassF, &pass);
     relabeler.attach(i18n::Section::SendF, &send);
