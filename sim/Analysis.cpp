@@ -49,7 +49,9 @@ void put16(QByteArray& a, int v) {
     a.append(static_cast<char>(v & 0xFF));
 }
 
-std::uint8_t cellByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+std::uint8_t cellByte(int v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
 
 // An open polyline in picture pixels (type 0x90 draws at y - 16).
 QByteArray pixelLine(std::uint8_t colour, const std::vector<QPoint>& pts) {
@@ -63,8 +65,12 @@ QByteArray pixelLine(std::uint8_t colour, const std::vector<QPoint>& pts) {
 }
 
 // Texts at these places are taken for sabotage levels and shown only on demand.
-bool sabotageColumn(int x) { return x == 160 || x == 280 || x == 400; }
-bool sabotageRow(int y) { return (y >= 432 && y <= 528 && y % 16 == 0) || y == 560; }
+bool sabotageColumn(int x) {
+    return x == 160 || x == 280 || x == 400;
+}
+bool sabotageRow(int y) {
+    return (y >= 432 && y <= 528 && y % 16 == 0) || y == 560;
+}
 
 QByteArray textPayload(int cx, int cy, const QByteArray& text) {
     QByteArray p;
@@ -101,8 +107,8 @@ bool insidePolygon(const std::vector<QPoint>& poly, QPoint p) {
     return in;
 }
 
-std::vector<SceneObject> detectedObjects(const std::vector<SceneObject>& all,
-                                         const SetupView& view, int setup) {
+std::vector<SceneObject> detectedObjects(const std::vector<SceneObject>& all, const SetupView& view,
+                                         int setup) {
     std::vector<SceneObject> out;
     if (setup < 0) return out;
     const auto& areas = view.areas[static_cast<std::size_t>(setup)];
@@ -232,8 +238,8 @@ QByteArray analysisBlock(const Scene& scene, const SetupView& view, qint64 ms,
         put16(cross, o.centre.x());
         put16(cross, o.centre.y());
         e.add(kCross, cross);
-        const QByteArray label = (o.kind == 'C' ? QByteArray("Car ") : QByteArray("Person ")) +
-                                 QByteArray::number(o.id);
+        const QByteArray label =
+            (o.kind == 'C' ? QByteArray("Car ") : QByteArray("Person ")) + QByteArray::number(o.id);
         int cx = b.left() / 8, cy = std::max(0, b.top() / 8 - 2);
         if (sabotageColumn(cx * 8)) ++cx;  // one cell over is never such a place
         if (sabotageRow(cy * 8)) ++cy;
@@ -253,7 +259,8 @@ QByteArray analysisBlock(const Scene& scene, const SetupView& view, qint64 ms,
                                          QByteArray::number(level) + '%'));
         }
     }
-    e.add(kText, textPayload(1, 4, local.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1()));
+    e.add(kText,
+          textPayload(1, 4, local.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1()));
     return block;
 }
 

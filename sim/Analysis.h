@@ -32,8 +32,8 @@ struct Status {
 int activeSetup(const SetupView& view, const QDateTime& local);
 
 // The objects the analysis sees: centre in the picture and in an active main area.
-std::vector<SceneObject> detectedObjects(const std::vector<SceneObject>& all,
-                                         const SetupView& view, int setup);
+std::vector<SceneObject> detectedObjects(const std::vector<SceneObject>& all, const SetupView& view,
+                                         int setup);
 
 bool insidePolygon(const std::vector<QPoint>& polygon, QPoint p);
 

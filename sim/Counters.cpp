@@ -14,7 +14,8 @@ int Counters::entry(int counter, int day, int hour, int quarter, bool monthB, in
 }
 
 int Counters::get16(int o) const {
-    return static_cast<unsigned char>(m_data.at(o)) | (static_cast<unsigned char>(m_data.at(o + 1)) << 8);
+    return static_cast<unsigned char>(m_data.at(o)) |
+           (static_cast<unsigned char>(m_data.at(o + 1)) << 8);
 }
 
 void Counters::put16(int o, int v) {
@@ -31,8 +32,8 @@ void Counters::generate(const QDateTime& now) {
     m_data[380936] = static_cast<char>(prev.month());
     QRandomGenerator rng(static_cast<quint32>(today.year() * 100 + today.month()));
     for (int b = 0; b < 2; ++b) {
-        const QDate first = b == 0 ? QDate(today.year(), today.month(), 1)
-                                   : QDate(prev.year(), prev.month(), 1);
+        const QDate first =
+            b == 0 ? QDate(today.year(), today.month(), 1) : QDate(prev.year(), prev.month(), 1);
         const int month = first.month();
         for (int d = 0; d < first.daysInMonth(); ++d) {
             for (int h = 0; h < 24; ++h)

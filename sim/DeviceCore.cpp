@@ -58,25 +58,28 @@ DeviceCore::DeviceCore(Options options, QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, &DeviceCore::onNewConnection);
 }
 
-DeviceCore::~DeviceCore() { stop(); }
+DeviceCore::~DeviceCore() {
+    stop();
+}
 
 bool DeviceCore::start(QString* error) {
     if (m_server.isListening()) return true;
     if (!m_state.ensure(error)) return false;
     if (!m_server.listen(m_opt.listen, m_opt.port)) {
         if (error)
-            *error = u"TCP %1 port %2: %3"_s.arg(m_opt.listen.toString()).arg(m_opt.port).arg(
-                m_server.errorString());
+            *error = u"TCP %1 port %2: %3"_s.arg(m_opt.listen.toString())
+                         .arg(m_opt.port)
+                         .arg(m_server.errorString());
         return false;
     }
     if (!m_discovery.start(m_opt.listen, m_opt.udpPort, error)) {
         m_server.close();
         return false;
     }
-    if (!m_networkFromState) {
-        NetworkRecord fresh = NetworkRecord::initial(m_network.ownIpv4(), m_server.serverPort(), mac());
-        m_network = fresh;
-    }
+    // Until the record is written or kept in the state folder it tells where
+    // the device is actually reached.
+    if (!m_networkIsOwn)
+        m_network = NetworkRecord::initial(m_network.ownIpv4(), m_server.serverPort(), mac());
     if (m_opt.sceneEvents) logEvent(LogCode::kStreaming, 1);
     scheduleTick();
     return true;
@@ -92,8 +95,12 @@ void DeviceCore::stop() {
     if (m_dirty) saveState();
 }
 
-quint16 DeviceCore::tcpPort() const { return m_server.isListening() ? m_server.serverPort() : 0; }
-quint16 DeviceCore::udpPort() const { return m_discovery.port(); }
+quint16 DeviceCore::tcpPort() const {
+    return m_server.isListening() ? m_server.serverPort() : 0;
+}
+quint16 DeviceCore::udpPort() const {
+    return m_discovery.port();
+}
 
 void DeviceCore::report(const QString& peer, const QString& what) {
     Q_EMIT served(u"[%1] %2"_s.arg(peer, what));
@@ -109,9 +116,13 @@ void DeviceCore::onNewConnection() {
     }
 }
 
-qint64 DeviceCore::nowMs() const { return QDateTime::currentMSecsSinceEpoch() + m_clockOffsetMs; }
+qint64 DeviceCore::nowMs() const {
+    return QDateTime::currentMSecsSinceEpoch() + m_clockOffsetMs;
+}
 
-QDateTime DeviceCore::localAt(qint64 ms) const { return QDateTime::fromMSecsSinceEpoch(ms); }
+QDateTime DeviceCore::localAt(qint64 ms) const {
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
 
 void DeviceCore::setClockUtc(const QDateTime& utc) {
     m_clockOffsetMs = utc.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch();
@@ -144,12 +155,16 @@ void DeviceCore::setReportedIpv4(quint32 ip) {
 }
 
 std::array<std::uint8_t, 6> DeviceCore::mac() const {
-    return {0x02, 0x4B, 0x56, 0x54, static_cast<std::uint8_t>(m_opt.deviceNumber >> 8),
+    return {0x02,
+            0x4B,
+            0x56,
+            0x54,
+            static_cast<std::uint8_t>(m_opt.deviceNumber >> 8),
             static_cast<std::uint8_t>(m_opt.deviceNumber)};
 }
 
 void DeviceCore::recordsChanged() {
-    m_networkFromState = true;  // from now on the record is the device's own, not the start values
+    m_networkIsOwn = true;
     markDirty(kPartRecords);
 }
 
@@ -193,7 +208,9 @@ const Frame* DeviceCore::liveFrame(std::optional<std::uint32_t> lastSequence) {
     return &f;
 }
 
-void DeviceCore::setManualEvents(int mask) { m_manual = mask & 0x3F; }
+void DeviceCore::setManualEvents(int mask) {
+    m_manual = mask & 0x3F;
+}
 
 void DeviceCore::resetDevice() {
     m_manual = 0;
@@ -206,7 +223,8 @@ Status DeviceCore::statusAt(qint64 ms) const {
     Status s = areaStatus(detectedObjects(m_scene.objectsAt(ms), m_view, setup), m_view, setup);
     // A manual event counts while it is held: it shows only in current pictures.
     if (std::llabs(ms - nowMs()) < 2000) s.eventBits |= static_cast<std::uint8_t>(m_manual);
-    s.inputs = static_cast<std::uint8_t>((m_scene.input1(ms) ? 0x80 : 0) | (m_scene.input2(ms) ? 0x08 : 0));
+    s.inputs = static_cast<std::uint8_t>((m_scene.input1(ms) ? 0x80 : 0) |
+                                         (m_scene.input2(ms) ? 0x08 : 0));
     return s;
 }
 
@@ -296,12 +314,13 @@ void DeviceCore::loadState() {
     if (auto pw = m_state.read(u"password.bin"_s); pw && !pw->isEmpty()) m_password = *pw;
     if (auto n = m_state.read(u"network.bin"_s); n && n->size() == 35) {
         m_network.bytes = *n;
-        m_networkFromState = true;
+        m_networkIsOwn = true;
     }
     if (auto s = m_state.read(u"streaming.bin"_s); s && s->size() == kDataBytes) m_streaming = *s;
     if (auto s = m_state.read(u"monitoring.bin"_s); s && s->size() == 9) m_monitoring = *s;
     if (auto s = m_state.read(u"ntp.bin"_s); s && s->size() == 103) m_ntp = *s;
-    if (auto s = m_state.read(u"firmware-header.bin"_s); s && s->size() == 64) m_firmwareHeader = *s;
+    if (auto s = m_state.read(u"firmware-header.bin"_s); s && s->size() == 64)
+        m_firmwareHeader = *s;
     if (auto s = m_state.read(u"firmware.bin"_s)) m_firmwareImage = *s;
     if (auto s = m_state.read(u"counters.bin"_s)) m_counters.load(*s);
     if (auto s = m_state.read(u"eventlog.bin"_s)) m_log.load(*s);

@@ -114,7 +114,7 @@ private:
     SetupView m_view;
     QByteArray m_password;
     NetworkRecord m_network;
-    bool m_networkFromState = false;
+    bool m_networkIsOwn = false;  // written by a client or kept from a previous run
     QByteArray m_streaming, m_monitoring, m_ntp;
     QByteArray m_firmwareHeader, m_firmwareImage;
     EventLog m_log;

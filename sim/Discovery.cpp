@@ -19,7 +19,9 @@ bool Discovery::start(const QHostAddress& address, quint16 port, QString* error)
     return false;
 }
 
-void Discovery::stop() { m_socket.close(); }
+void Discovery::stop() {
+    m_socket.close();
+}
 
 QByteArray Discovery::deviceRecord() const {
     QByteArray r(21, '\0');
@@ -43,7 +45,8 @@ void Discovery::onReadyRead() {
         const QByteArray data = dg.data();
         const QString peer = u"udp %1:%2"_s.arg(dg.senderAddress().toString()).arg(dg.senderPort());
         if (data.startsWith("Call_KVT")) {
-            m_socket.writeDatagram(deviceRecord(), dg.senderAddress(), static_cast<quint16>(dg.senderPort()));
+            m_socket.writeDatagram(deviceRecord(), dg.senderAddress(),
+                                   static_cast<quint16>(dg.senderPort()));
             m_core.report(peer, u"Call_KVT: device record sent"_s);
         } else if (data.startsWith("Set_IP") && data.size() >= 12) {
             quorva::ByteReader r{QByteArrayView(data)};
@@ -51,7 +54,8 @@ void Discovery::onReadyRead() {
             const int number = r.be16();
             const quint32 ip = r.be32();
             if (number != m_core.options().deviceNumber) {
-                m_core.report(peer, u"Set_IP for device %1: not this device, no answer"_s.arg(number));
+                m_core.report(peer,
+                              u"Set_IP for device %1: not this device, no answer"_s.arg(number));
                 continue;
             }
             m_core.setReportedIpv4(ip);
@@ -61,7 +65,8 @@ void Discovery::onReadyRead() {
             w.be16(static_cast<std::uint32_t>(number));
             w.u8(13);
             w.be32(ip);
-            m_socket.writeDatagram(answer, dg.senderAddress(), static_cast<quint16>(dg.senderPort()));
+            m_socket.writeDatagram(answer, dg.senderAddress(),
+                                   static_cast<quint16>(dg.senderPort()));
             m_core.report(peer, u"Set_IP: now reporting %1"_s.arg(QHostAddress(ip).toString()));
         } else {
             m_core.report(peer, u"ignored datagram of %1 bytes"_s.arg(data.size()));

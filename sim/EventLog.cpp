@@ -6,8 +6,7 @@
 
 namespace kvtsim {
 
-QByteArray logRecord(const QDateTime& when, std::uint8_t code, std::uint8_t state,
-                     std::uint8_t t) {
+QByteArray logRecord(const QDateTime& when, std::uint8_t code, std::uint8_t state, std::uint8_t t) {
     QByteArray r(kLogRecord, '\0');
     r[0] = static_cast<char>(when.date().year() % 100);
     r[1] = static_cast<char>(when.date().month());
@@ -21,7 +20,9 @@ QByteArray logRecord(const QDateTime& when, std::uint8_t code, std::uint8_t stat
     return r;
 }
 
-QByteArray emptyLogRecord() { return QByteArray(kLogRecord, char(0xFF)); }
+QByteArray emptyLogRecord() {
+    return QByteArray(kLogRecord, char(0xFF));
+}
 
 QByteArray bufferFullRecord(const QDateTime& when) {
     QByteArray r = logRecord(when, 0, 0, 0);
@@ -52,8 +53,8 @@ void EventLog::generate(const QDateTime& now) {
                 if (kind < 5) {
                     const auto area = static_cast<std::uint8_t>(rng.bounded(6));
                     recs += logRecord(when, LogCode::kAlarmArea1 + area, 1, t);
-                    recs += logRecord(when.addSecs(2 + rng.bounded(30)), LogCode::kAlarmArea1 + area,
-                                      0, t);
+                    recs += logRecord(when.addSecs(2 + rng.bounded(30)),
+                                      LogCode::kAlarmArea1 + area, 0, t);
                 } else if (kind < 7) {
                     const auto input = static_cast<std::uint8_t>(LogCode::kInput1 + rng.bounded(2));
                     recs += logRecord(when, input, 1, t);
@@ -129,7 +130,8 @@ bool EventLog::load(const QByteArray& bytes) {
         if (!r.ok() || n % kLogRecord || n > kCapacity * kLogRecord) return false;
         const auto span = r.take(n);
         if (!r.ok()) return false;
-        months[i] = QByteArray(reinterpret_cast<const char*>(span.data()), static_cast<qsizetype>(n));
+        months[i] =
+            QByteArray(reinterpret_cast<const char*>(span.data()), static_cast<qsizetype>(n));
     }
     m_months = months;
     m_year = years;

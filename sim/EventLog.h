@@ -18,8 +18,7 @@ inline constexpr std::uint8_t kInput1 = 17, kInput2 = 18, kAlarmArea1 = 33, kSwi
 
 inline constexpr int kLogRecord = 16;
 
-QByteArray logRecord(const QDateTime& when, std::uint8_t code, std::uint8_t state,
-                     std::uint8_t t);
+QByteArray logRecord(const QDateTime& when, std::uint8_t code, std::uint8_t state, std::uint8_t t);
 QByteArray emptyLogRecord();
 QByteArray bufferFullRecord(const QDateTime& when);
 

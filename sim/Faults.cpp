@@ -81,11 +81,17 @@ bool FaultSet::add(const QString& text, QString* error) {
     return ok;
 }
 
-void FaultSet::clear() { *this = FaultSet(); }
+void FaultSet::clear() {
+    *this = FaultSet();
+}
 
-bool FaultSet::empty() const { return m_specs.isEmpty(); }
+bool FaultSet::empty() const {
+    return m_specs.isEmpty();
+}
 
-QStringList FaultSet::describe() const { return m_specs; }
+QStringList FaultSet::describe() const {
+    return m_specs;
+}
 
 QString FaultSet::helpText() {
     return uR"(Failure modes (--fault NAME[:ARG], repeatable; CMD is a decimal command number;

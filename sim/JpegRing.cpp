@@ -16,12 +16,12 @@ QByteArray JpegEncoder::encode(const std::vector<std::uint8_t>& rgb, int quality
     if (!m_handle || rgb.size() < static_cast<std::size_t>(kPicWidth) * kPicHeight * 3) return {};
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const int rc = tjCompress2(static_cast<tjhandle>(m_handle), rgb.data(), kPicWidth,
-                               kPicWidth * 3, kPicHeight, TJPF_RGB, &out, &size, TJSAMP_420,
-                               quality, TJFLAG_FASTDCT);
+    const int rc =
+        tjCompress2(static_cast<tjhandle>(m_handle), rgb.data(), kPicWidth, kPicWidth * 3,
+                    kPicHeight, TJPF_RGB, &out, &size, TJSAMP_420, quality, TJFLAG_FASTDCT);
     QByteArray jpeg;
-    if (rc == 0 && out && size > 4) jpeg = QByteArray(reinterpret_cast<const char*>(out),
-                                                      static_cast<qsizetype>(size));
+    if (rc == 0 && out && size > 4)
+        jpeg = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
     tjFree(out);
     return jpeg;
 }

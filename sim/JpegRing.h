@@ -5,8 +5,8 @@
 // already there.
 
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <QByteArray>
@@ -33,8 +33,8 @@ private:
 
 struct Frame {
     std::uint32_t sequence = 0;
-    qint64 ms = 0;       // scene time
-    QByteArray bytes;    // the whole picture as sent
+    qint64 ms = 0;     // scene time
+    QByteArray bytes;  // the whole picture as sent
 };
 
 class PictureMaker {

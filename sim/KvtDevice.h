@@ -14,16 +14,16 @@ namespace kvtsim {
 
 struct Options {
     QHostAddress listen{QHostAddress::LocalHost};
-    quint16 port = 8181;        // 0 = any free port
-    quint16 udpPort = 4576;     // 0 = any free port
-    QByteArray password = "1234";          // default device password, documented in --help
+    quint16 port = 8181;           // 0 = any free port
+    quint16 udpPort = 4576;        // 0 = any free port
+    QByteArray password = "1234";  // default device password, documented in --help
     QByteArray masterPassword = "master";
-    enum class Video { Mjpeg, Mpeg4, H264 } video = Video::Mjpeg;   // login reply byte 5: 17, 34, 51
-    bool sd = true;             // login reply byte 4 = 128 when true
-    QString stateDir;           // empty: state lives in memory only
-    int fps = 10;               // live pictures per second the scene advances/serves
+    enum class Video { Mjpeg, Mpeg4, H264 } video = Video::Mjpeg;  // login reply byte 5: 17, 34, 51
+    bool sd = true;    // login reply byte 4 = 128 when true
+    QString stateDir;  // empty: state lives in memory only
+    int fps = 10;      // live pictures per second the scene advances/serves
     bool verbose = false;
-    int cameraScanMs = 15000;   // the long phase of the camera scan
+    int cameraScanMs = 15000;  // the long phase of the camera scan
 
     // Extensions.
     int deviceNumber = 1;       // in the discovery record and "Set_IP"
@@ -39,28 +39,28 @@ class Device : public QObject {
 public:
     explicit Device(Options options, QObject* parent = nullptr);
     ~Device() override;
-    bool start(QString* error = nullptr);   // binds TCP and UDP
+    bool start(QString* error = nullptr);  // binds TCP and UDP
     void stop();
     quint16 tcpPort() const;
     quint16 udpPort() const;
     // "NAME[:ARG]"; returns false and sets *error for an unknown name or bad ARG.
     bool addFault(const QString& text, QString* error = nullptr);
     void clearFaults();
-    QByteArray setupImage() const;     // last uploaded image (fresh: the defaults' image, 9144 bytes)
+    QByteArray setupImage() const;  // last uploaded image (fresh: the defaults' image, 9144 bytes)
     QByteArray password() const;
     QByteArray firmwareImage() const;  // last uploaded firmware bytes
 
     // Extensions for tests and tools.
-    QByteArray firmwareHeader() const;       // what command 121 answers (64 bytes)
-    QByteArray networkRecord() const;        // 35 bytes as command 115 answers
-    QByteArray streamingRecord() const;      // 1024 bytes as command 161 answers
-    QByteArray monitoringRecord() const;     // 9 bytes
-    QByteArray ntpRecord() const;            // 103 bytes
-    QByteArray counterData() const;          // 380944 bytes as command 171 sends
-    QByteArray eventLog(int month) const;    // records of month 1-12, 16 bytes each
-    QByteArray sdDatabase() const;           // 240004 bytes as "SDDAT" sends
-    int eventBits() const;                   // alarm area bits of the last scene step
-    int manualEvents() const;                // mask of the last command 175
+    QByteArray firmwareHeader() const;     // what command 121 answers (64 bytes)
+    QByteArray networkRecord() const;      // 35 bytes as command 115 answers
+    QByteArray streamingRecord() const;    // 1024 bytes as command 161 answers
+    QByteArray monitoringRecord() const;   // 9 bytes
+    QByteArray ntpRecord() const;          // 103 bytes
+    QByteArray counterData() const;        // 380944 bytes as command 171 sends
+    QByteArray eventLog(int month) const;  // records of month 1-12, 16 bytes each
+    QByteArray sdDatabase() const;         // 240004 bytes as "SDDAT" sends
+    int eventBits() const;                 // alarm area bits of the last scene step
+    int manualEvents() const;              // mask of the last command 175
     QString helpFaults() const;
     DeviceCore& core();
 

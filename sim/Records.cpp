@@ -36,7 +36,9 @@ NetworkRecord NetworkRecord::initial(quint32 ownIpv4, quint16 port,
     return r;
 }
 
-QByteArray NetworkRecord::readReply() const { return fitted(bytes, kDataBytes); }
+QByteArray NetworkRecord::readReply() const {
+    return fitted(bytes, kDataBytes);
+}
 
 void NetworkRecord::applyWrite(const QByteArray& data) {
     const QByteArray d = fitted(data, 28);
@@ -95,8 +97,7 @@ QByteArray initialNtpRecord() {
     d[5] = 0;   // GMT offset code
     d[6] = 0;   // no daylight saving
     const char* names[3] = {"0.pool.ntp.org", "1.pool.ntp.org", "2.pool.ntp.org"};
-    for (int i = 0; i < 3; ++i)
-        std::memcpy(d.data() + 7 + 32 * i, names[i], std::strlen(names[i]));
+    for (int i = 0; i < 3; ++i) std::memcpy(d.data() + 7 + 32 * i, names[i], std::strlen(names[i]));
     return d;
 }
 

@@ -21,7 +21,8 @@ struct NetworkRecord {
     QByteArray bytes;  // 35 bytes, read form
 
     // The start values; the own address and port 1 are where the device is reached.
-    static NetworkRecord initial(quint32 ownIpv4, quint16 port, const std::array<std::uint8_t, 6>& mac);
+    static NetworkRecord initial(quint32 ownIpv4, quint16 port,
+                                 const std::array<std::uint8_t, 6>& mac);
     // 1024 data bytes of a 115 reply.
     QByteArray readReply() const;
     // Takes the 28 bytes of a 114 request (its data part); the MAC and the

@@ -34,7 +34,9 @@ std::uint32_t hash(std::uint32_t x) {
     return x;
 }
 
-std::uint8_t clamp8(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+std::uint8_t clamp8(int v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
 
 void fillRect(std::vector<std::uint8_t>& rgb, QRect r, std::uint8_t cr, std::uint8_t cg,
               std::uint8_t cb) {
@@ -67,8 +69,16 @@ void fillEllipse(std::vector<std::uint8_t>& rgb, QRect r, std::uint8_t cr, std::
 
 // 3 x 5 digits and the separators of a time stamp, one row per nibble.
 constexpr std::array<std::array<std::uint8_t, 5>, 13> kGlyphs = {{
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 7, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 1, 1, 1},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
     {0, 0, 7, 0, 0},  // '-'
     {0, 2, 0, 2, 0},  // ':'
     {0, 0, 0, 0, 0},  // ' '
@@ -99,7 +109,8 @@ Scene::Scene() : m_background(static_cast<std::size_t>(kPicWidth) * kPicHeight *
     auto& bg = m_background;
     for (int y = 0; y < kPicHeight; ++y)
         for (int x = 0; x < kPicWidth; ++x) {
-            const int n = static_cast<int>(hash(static_cast<std::uint32_t>(y * kPicWidth + x)) % 9) - 4;
+            const int n =
+                static_cast<int>(hash(static_cast<std::uint32_t>(y * kPicWidth + x)) % 9) - 4;
             int r, g, b;
             if (y < 170) {  // sky
                 r = 110 + y / 3;
@@ -155,8 +166,12 @@ int Scene::sabotageLevel(qint64 ms) const {
     return static_cast<int>(3 + (t < 60 ? t : 120 - t) / 6);  // 3..13 %
 }
 
-bool Scene::input1(qint64 ms) const { return (ms / 37000) % 2 == 1; }
-bool Scene::input2(qint64 ms) const { return (ms / 53000) % 3 == 2; }
+bool Scene::input1(qint64 ms) const {
+    return (ms / 37000) % 2 == 1;
+}
+bool Scene::input2(qint64 ms) const {
+    return (ms / 53000) % 3 == 2;
+}
 
 void Scene::render(qint64 ms, const QDateTime& stamp, std::vector<std::uint8_t>& rgb) const {
     rgb = m_background;
@@ -174,7 +189,8 @@ void Scene::render(qint64 ms, const QDateTime& stamp, std::vector<std::uint8_t>&
             const int head = o.box.width() * 2 / 3;
             fillEllipse(rgb, QRect(o.centre.x() - head / 2, o.box.top(), head, head), 230, 190,
                         160);
-            fillRect(rgb, QRect(o.box.left(), o.box.top() + head, o.box.width(), o.box.height() / 2),
+            fillRect(rgb,
+                     QRect(o.box.left(), o.box.top() + head, o.box.width(), o.box.height() / 2),
                      p.r, p.g, p.b);
             fillRect(rgb,
                      QRect(o.box.left() + 2, o.box.top() + head + o.box.height() / 2,

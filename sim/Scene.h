@@ -17,10 +17,10 @@ inline constexpr int kPicWidth = 720;
 inline constexpr int kPicHeight = 576;
 
 struct SceneObject {
-    int id = 0;         // 1-based, stable
-    char kind = 'P';    // 'P' person, 'C' car
-    QRect box;          // in picture pixels
-    QPoint centre;      // in picture pixels
+    int id = 0;       // 1-based, stable
+    char kind = 'P';  // 'P' person, 'C' car
+    QRect box;        // in picture pixels
+    QPoint centre;    // in picture pixels
     bool inPicture() const {
         return centre.x() >= 0 && centre.x() < kPicWidth && centre.y() >= 0 &&
                centre.y() < kPicHeight;
@@ -43,7 +43,9 @@ public:
 
     // Picture pixels to the 800 x 600 plane of the areas and back.
     static QPoint toPlane(QPoint p) { return {p.x() * 800 / kPicWidth, p.y() * 600 / kPicHeight}; }
-    static QPoint toPicture(QPoint p) { return {p.x() * kPicWidth / 800, p.y() * kPicHeight / 600}; }
+    static QPoint toPicture(QPoint p) {
+        return {p.x() * kPicWidth / 800, p.y() * kPicHeight / 600};
+    }
 
 private:
     std::vector<std::uint8_t> m_background;

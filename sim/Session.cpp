@@ -21,7 +21,15 @@ constexpr int kPieceGapMs = 3;
 // skipped.
 bool carriesData(int cmd) {
     switch (cmd) {
-        case 83: case 96: case 112: case 114: case 116: case 119: case 120: case 122: case 160:
+        case 83:
+        case 96:
+        case 112:
+        case 114:
+        case 116:
+        case 119:
+        case 120:
+        case 122:
+        case 160:
             return true;
         default:
             return false;
@@ -30,35 +38,62 @@ bool carriesData(int cmd) {
 
 QString commandName(int cmd) {
     switch (cmd) {
-        case 83: return u"setup upload"_s;
-        case 96: return u"firmware upload"_s;
-        case 107: return u"setup download"_s;
-        case 112: return u"NTP write"_s;
-        case 113: return u"NTP read"_s;
-        case 114: return u"network write"_s;
-        case 115: return u"network read"_s;
-        case 116: return u"monitoring write"_s;
-        case 117: return u"monitoring read"_s;
-        case 118: return u"time read"_s;
-        case 119: return u"login"_s;
-        case 120: return u"password change"_s;
-        case 121: return u"firmware version"_s;
-        case 122: return u"clock"_s;
-        case 128: return u"keep-alive"_s;
-        case 129: return u"camera scan"_s;
-        case 160: return u"streaming write"_s;
-        case 161: return u"streaming read"_s;
-        case 165: return u"temperature"_s;
-        case 171: return u"counter download"_s;
-        case 172: return u"counter clear"_s;
-        case 174: return u"preset test"_s;
-        case 175: return u"manual event"_s;
-        case 191: return u"reset"_s;
-        default: return u"unknown command"_s;
+        case 83:
+            return u"setup upload"_s;
+        case 96:
+            return u"firmware upload"_s;
+        case 107:
+            return u"setup download"_s;
+        case 112:
+            return u"NTP write"_s;
+        case 113:
+            return u"NTP read"_s;
+        case 114:
+            return u"network write"_s;
+        case 115:
+            return u"network read"_s;
+        case 116:
+            return u"monitoring write"_s;
+        case 117:
+            return u"monitoring read"_s;
+        case 118:
+            return u"time read"_s;
+        case 119:
+            return u"login"_s;
+        case 120:
+            return u"password change"_s;
+        case 121:
+            return u"firmware version"_s;
+        case 122:
+            return u"clock"_s;
+        case 128:
+            return u"keep-alive"_s;
+        case 129:
+            return u"camera scan"_s;
+        case 160:
+            return u"streaming write"_s;
+        case 161:
+            return u"streaming read"_s;
+        case 165:
+            return u"temperature"_s;
+        case 171:
+            return u"counter download"_s;
+        case 172:
+            return u"counter clear"_s;
+        case 174:
+            return u"preset test"_s;
+        case 175:
+            return u"manual event"_s;
+        case 191:
+            return u"reset"_s;
+        default:
+            return u"unknown command"_s;
     }
 }
 
-int u8(const QByteArray& a, int i) { return i < a.size() ? static_cast<unsigned char>(a.at(i)) : 0; }
+int u8(const QByteArray& a, int i) {
+    return i < a.size() ? static_cast<unsigned char>(a.at(i)) : 0;
+}
 
 }  // namespace
 
@@ -93,7 +128,9 @@ void Session::onDisconnected() {
     deleteLater();
 }
 
-void Session::report(const QString& what) { m_core.report(m_peer, what); }
+void Session::report(const QString& what) {
+    m_core.report(m_peer, what);
+}
 
 void Session::onReadyRead() {
     if (!m_socket || m_closed) return;
@@ -124,7 +161,8 @@ void Session::process() {
         } else if (m_in.startsWith("SDDAT")) {
             m_in.remove(0, 5);
             const QByteArray& db = m_core.sd().database();
-            report(u"SDDAT: picture table, %1 bytes, %2 events"_s.arg(db.size()).arg(m_core.sd().eventCount()));
+            report(u"SDDAT: picture table, %1 bytes, %2 events"_s.arg(db.size()).arg(
+                m_core.sd().eventCount()));
             send(db);
         } else if (m_in.startsWith("GETSD")) {
             if (m_in.size() < 11) return;
@@ -159,7 +197,8 @@ void Session::process() {
             handleFrame(frame);
         } else {
             bool prefix = false;
-            for (const QByteArray& t : tokens) prefix |= m_in.size() < t.size() && t.startsWith(m_in);
+            for (const QByteArray& t : tokens)
+                prefix |= m_in.size() < t.size() && t.startsWith(m_in);
             if (prefix) return;
             // Not the start of any request: skip a byte and look again.
             if (m_garbageBytes++ == 0)
@@ -243,7 +282,8 @@ void Session::handleFrame(const QByteArray& frame) {
                 report(u"keep-alive: not answered (fault no-keepalive)"_s);
                 return;
             }
-            if (reply(cmd, header(cmd).replace(4, 2, "KA"))) report(u"keep-alive (128): answered"_s);
+            if (reply(cmd, header(cmd).replace(4, 2, "KA")))
+                report(u"keep-alive (128): answered"_s);
             return;
         case 122: {
             const int year = 2000 + u8(frame, 8);
@@ -278,7 +318,8 @@ void Session::handleFrame(const QByteArray& frame) {
             report(u"manual event (175): mask %1"_s.arg(u8(frame, 4)));
             return;
         case 174:
-            report(u"preset test (174): dome %1, preset %2"_s.arg(u8(frame, 4) + 1).arg(u8(frame, 7)));
+            report(
+                u"preset test (174): dome %1, preset %2"_s.arg(u8(frame, 4) + 1).arg(u8(frame, 7)));
             return;
         default:
             report(u"unknown command %1: refused"_s.arg(cmd));
@@ -290,7 +331,9 @@ void Session::handleFrame(const QByteArray& frame) {
 bool Session::dropNow(Transfer& t) {
     const int limit = m_core.faults().dropAfter();
     if (limit < 0 || t.served < limit) return false;
-    report(u"%1: connection dropped after %2 blocks (fault drop-after:%2)"_s.arg(commandName(t.command)).arg(limit));
+    report(u"%1: connection dropped after %2 blocks (fault drop-after:%2)"_s
+               .arg(commandName(t.command))
+               .arg(limit));
     closeNow();
     return true;
 }
@@ -400,10 +443,18 @@ void Session::handleWrite(int cmd, const QByteArray& frame) {
         what = result == '0' ? u"password changed"_s : u"password unchanged"_s;
     } else if (result == '0') {
         switch (cmd) {
-            case 112: m_core.ntp() = data.left(103); break;
-            case 114: m_core.network().applyWrite(data.left(28)); break;
-            case 116: m_core.monitoring() = data.left(9); break;
-            case 160: m_core.streaming() = data; break;
+            case 112:
+                m_core.ntp() = data.left(103);
+                break;
+            case 114:
+                m_core.network().applyWrite(data.left(28));
+                break;
+            case 116:
+                m_core.monitoring() = data.left(9);
+                break;
+            case 160:
+                m_core.streaming() = data;
+                break;
         }
         m_core.recordsChanged();
         if (cmd == 112 && m_core.options().sceneEvents) m_core.logEvent(LogCode::kNtp, 1);
@@ -419,11 +470,21 @@ void Session::handleRead(int cmd) {
     QByteArray out = header(cmd);
     QByteArray data(1024, '\0');
     switch (cmd) {
-        case 113: data = fitted(m_core.ntp(), 1024); break;
-        case 115: data = m_core.network().readReply(); break;
-        case 117: data = fitted(m_core.monitoring(), 1024); break;
-        case 161: data = fitted(m_core.streaming(), 1024); break;
-        case 121: data = fitted(m_core.firmwareHeader(), 1024); break;
+        case 113:
+            data = fitted(m_core.ntp(), 1024);
+            break;
+        case 115:
+            data = m_core.network().readReply();
+            break;
+        case 117:
+            data = fitted(m_core.monitoring(), 1024);
+            break;
+        case 161:
+            data = fitted(m_core.streaming(), 1024);
+            break;
+        case 121:
+            data = fitted(m_core.firmwareHeader(), 1024);
+            break;
         case 118: {
             const QDateTime t = m_core.localNow();
             data[0] = static_cast<char>(t.date().year() % 100);
@@ -452,7 +513,9 @@ void Session::handleLogin(const QByteArray& frame) {
     if (ok) {
         out[4] = static_cast<char>(m_core.options().sd ? 128 : 0);
         const Options::Video v = m_core.options().video;
-        out[5] = static_cast<char>(v == Options::Video::Mjpeg ? 17 : v == Options::Video::Mpeg4 ? 34 : 51);
+        out[5] = static_cast<char>(v == Options::Video::Mjpeg   ? 17
+                                   : v == Options::Video::Mpeg4 ? 34
+                                                                : 51);
         if (!m_loggedIn && m_core.options().sceneEvents) m_core.logEvent(LogCode::kPcSetup, 1);
         m_loggedIn = true;
     }
@@ -516,7 +579,9 @@ void Session::handleLog(const QByteArray& req) {
     const int records = static_cast<int>((stream.size() - 3) / 16);
     if (m_core.faults().shortLog()) {
         stream.truncate(3 + (stream.size() - 3) / 2);
-        report(u"GETLO month %1: %2 records announced, stream stops short (fault short-log)"_s.arg(month).arg(records));
+        report(u"GETLO month %1: %2 records announced, stream stops short (fault short-log)"_s
+                   .arg(month)
+                   .arg(records));
     } else {
         report(u"GETLO month %1: %2 records"_s.arg(month).arg(records));
     }
@@ -535,7 +600,9 @@ void Session::handleSdPicture(const QByteArray& req) {
         report(u"GETSD %1: no such picture, nothing sent"_s.arg(QString::fromLatin1(digits)));
         return;
     }
-    report(u"GETSD %1: picture %2, %3 bytes"_s.arg(QString::fromLatin1(digits)).arg(number).arg(pic.size()));
+    report(u"GETSD %1: picture %2, %3 bytes"_s.arg(QString::fromLatin1(digits))
+               .arg(number)
+               .arg(pic.size()));
     send(pic);
 }
 
@@ -576,7 +643,8 @@ void Session::send(const QByteArray& bytes) {
         if (split) due += kPieceGapMs;
     }
     if (!m_sendTimer.isActive())
-        m_sendTimer.start(static_cast<int>(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
+        m_sendTimer.start(
+            static_cast<int>(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
 }
 
 void Session::flushQueue() {
@@ -591,7 +659,8 @@ void Session::flushQueue() {
         m_queue.pop_front();
     }
     if (!m_queue.empty())
-        m_sendTimer.start(static_cast<int>(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
+        m_sendTimer.start(
+            static_cast<int>(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
 }
 
 }  // namespace kvtsim

@@ -28,9 +28,9 @@ public:
 private:
     struct Transfer {
         int command = 0;
-        int blocks = 0;       // total / 1024 + 1
-        int next = 0;         // block expected next (uploads)
-        int served = 0;       // blocks answered in this transfer
+        int blocks = 0;  // total / 1024 + 1
+        int next = 0;    // block expected next (uploads)
+        int served = 0;  // blocks answered in this transfer
         std::uint32_t total = 0;
         QByteArray data;
     };
@@ -64,7 +64,7 @@ private:
     QPointer<QTcpSocket> m_socket;
     QString m_peer;
     QByteArray m_in;
-    int m_skipZeros = 0;        // zero bytes after a header-only request
+    int m_skipZeros = 0;  // zero bytes after a header-only request
     bool m_loggedIn = false;
     bool m_closed = false;
     int m_garbageBytes = 0;

@@ -112,25 +112,31 @@ QByteArray globalSegment() {
     const std::uint8_t receiver[4] = {192, 168, 1, 254};
     for (int i = 0; i < 4; ++i) d[7 + i] = receiver[i];
     d[11] = 0;
-    d[12] = 81;  // alarm receiver port
+    d[12] = 81;                                   // alarm receiver port
     for (int i = 0; i < 672; ++i) d[13 + i] = 1;  // setup 1 around the clock, setup 2 never
-    d[1369] = 1;  // picture object frame
-    d[1370] = 8;  // picture command length
+    d[1369] = 1;                                  // picture object frame
+    d[1370] = 8;                                  // picture command length
     std::memcpy(d + 1371, "GET_APIC", 8);
     d[2158] = 5;  // zoom distance
     return seg;
 }
 
-std::vector<Pt> rect(int x0, int y0, int x1, int y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+std::vector<Pt> rect(int x0, int y0, int x1, int y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
 
 }  // namespace
 
 int alarmSegmentLength(int mode) {
     switch (mode) {
-        case 3: return 268;
-        case 4: return 257;
-        case 5: return 251;
-        default: return 0;
+        case 3:
+            return 268;
+        case 4:
+            return 257;
+        case 5:
+            return 251;
+        default:
+            return 0;
     }
 }
 
@@ -263,7 +269,8 @@ std::optional<SetupView> readSetupImage(const QByteArray& image, QString* error)
         for (int z = 0; z < 4; ++z)
             for (int k = 0; k < 4; ++k) {
                 const std::size_t o = 1417 + 64 * static_cast<std::size_t>(s) +
-                                      16 * static_cast<std::size_t>(z) + 4 * static_cast<std::size_t>(k);
+                                      16 * static_cast<std::size_t>(z) +
+                                      4 * static_cast<std::size_t>(k);
                 v.zones[static_cast<std::size_t>(s)][static_cast<std::size_t>(z)]
                        [static_cast<std::size_t>(k)] = QPoint(g.be16At(o), g.be16At(o + 2));
             }

@@ -29,7 +29,7 @@ QByteArray defaultSetupImage(const QDateTime& stamp);
 struct AreaView {
     bool present = false;  // the segment was found with its tag
     bool active = false;
-    int mode = 0;          // alarm areas: 3, 4, 5; main areas: 0
+    int mode = 0;                 // alarm areas: 3, 4, 5; main areas: 0
     std::vector<QPoint> polygon;  // on the 800 x 600 plane
     bool switchRelay = false;
     int sabotageThreshold = 40;
@@ -39,7 +39,7 @@ struct AreaView {
 struct SetupView {
     // [setup][slot]: slots 0, 1 main areas, 2..7 alarm areas 1..6.
     std::array<std::array<AreaView, kSlots>, 2> areas;
-    bool syncMode = true;  // true: the twilight contact picks the setup
+    bool syncMode = true;                 // true: the twilight contact picks the setup
     std::array<QByteArray, 2> timeTable;  // 672 bytes each, day-major
     int counterFlags = 0;
     // [setup][zone][corner], as stored; see counterZone() for the one in use.

@@ -58,11 +58,15 @@ inline QByteArray blockRequest(int cmd, int block) {
     return frame(cmd, {{12, block >> 8}, {13, block & 0xFF}}, {}, true);
 }
 
-inline int u8(const QByteArray& a, int i) { return static_cast<unsigned char>(a.at(i)); }
+inline int u8(const QByteArray& a, int i) {
+    return static_cast<unsigned char>(a.at(i));
+}
 inline quint32 be32(const QByteArray& a, int i) {
     return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(a.constData()) + i);
 }
-inline int be16(const QByteArray& a, int i) { return (u8(a, i) << 8) | u8(a, i + 1); }
+inline int be16(const QByteArray& a, int i) {
+    return (u8(a, i) << 8) | u8(a, i + 1);
+}
 
 class RawClient {
 public:
@@ -95,7 +99,8 @@ public:
         return read(n, ms);
     }
     bool login(const QByteArray& password) {
-        const QByteArray r = request(frame(119, {{6, static_cast<int>(password.size())}}, password), 16);
+        const QByteArray r =
+            request(frame(119, {{6, static_cast<int>(password.size())}}, password), 16);
         return r.size() == 16 && u8(r, 2) == 6 && u8(r, 3) == 119;
     }
     // A whole picture after "Pic1" or "GETSD": header, then its length field.
@@ -119,7 +124,8 @@ inline std::pair<int, int> decodeJpeg(const QByteArray& jpeg) {
     int w = 0, ht = 0, sub = 0, cs = 0;
     std::pair<int, int> out{0, 0};
     auto* src = reinterpret_cast<const unsigned char*>(jpeg.constData());
-    if (tjDecompressHeader3(h, src, static_cast<unsigned long>(jpeg.size()), &w, &ht, &sub, &cs) == 0) {
+    if (tjDecompressHeader3(h, src, static_cast<unsigned long>(jpeg.size()), &w, &ht, &sub, &cs) ==
+        0) {
         std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * ht * 3);
         if (tjDecompress2(h, src, static_cast<unsigned long>(jpeg.size()), rgb.data(), w, 0, ht,
                           TJPF_RGB, 0) == 0)

@@ -17,13 +17,15 @@ private Q_SLOTS:
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
         const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const QStringList options = {u"--listen"_s,   u"--port"_s,      u"--udp-port"_s, u"--password"_s,
-                                     u"--master-password"_s, u"--video"_s, u"--no-sd"_s,  u"--state-dir"_s,
-                                     u"--fault"_s,    u"--fps"_s,       u"--verbose"_s};
+        const QStringList options = {
+            u"--listen"_s,          u"--port"_s,  u"--udp-port"_s, u"--password"_s,
+            u"--master-password"_s, u"--video"_s, u"--no-sd"_s,    u"--state-dir"_s,
+            u"--fault"_s,           u"--fps"_s,   u"--verbose"_s};
         for (const QString& o : options) QVERIFY2(help.contains(o), qPrintable(o));
-        const QStringList faults = {u"no-reply:CMD"_s, u"refuse:CMD"_s, u"wrong-echo:CMD"_s, u"result:C"_s,
-                                    u"delay:MS"_s,     u"split:N"_s,    u"drop-after:N"_s,   u"garbage:CMD"_s,
-                                    u"no-keepalive"_s, u"bad-pic-length"_s, u"short-log"_s};
+        const QStringList faults = {u"no-reply:CMD"_s,   u"refuse:CMD"_s,  u"wrong-echo:CMD"_s,
+                                    u"result:C"_s,       u"delay:MS"_s,    u"split:N"_s,
+                                    u"drop-after:N"_s,   u"garbage:CMD"_s, u"no-keepalive"_s,
+                                    u"bad-pic-length"_s, u"short-log"_s};
         for (const QString& f : faults) QVERIFY2(help.contains(f), qPrintable(f));
         QVERIFY(help.contains(u"\"1234\""_s));
     }
@@ -37,12 +39,13 @@ private Q_SLOTS:
 
     void startedByHandItServes() {
         QProcess p;
-        p.start(QStringLiteral(KVTSIM_BINARY),
-                {u"--port"_s, u"0"_s, u"--udp-port"_s, u"0"_s, u"--password"_s, u"pw"_s, u"--verbose"_s});
+        p.start(QStringLiteral(KVTSIM_BINARY), {u"--port"_s, u"0"_s, u"--udp-port"_s, u"0"_s,
+                                                u"--password"_s, u"pw"_s, u"--verbose"_s});
         QVERIFY(p.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(p.canReadLine(), 10000);
         const QString banner = QString::fromLocal8Bit(p.readLine());
-        const auto m = QRegularExpression(u"on 127\\.0\\.0\\.1 port (\\d+) .*password \"pw\""_s).match(banner);
+        const auto m =
+            QRegularExpression(u"on 127\\.0\\.0\\.1 port (\\d+) .*password \"pw\""_s).match(banner);
         QVERIFY2(m.hasMatch(), qPrintable(banner));
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, m.captured(1).toUShort());

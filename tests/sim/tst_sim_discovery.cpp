@@ -16,10 +16,12 @@ class TestSimDiscovery : public QObject {
     QByteArray ask(const QByteArray& datagram, int ms = 1000) {
         m_udp.writeDatagram(datagram, QHostAddress::LocalHost, m_device->udpPort());
         QByteArray got;
-        spin([&] {
-            while (m_udp.hasPendingDatagrams()) got += m_udp.receiveDatagram().data();
-            return !got.isEmpty();
-        }, ms);
+        spin(
+            [&] {
+                while (m_udp.hasPendingDatagrams()) got += m_udp.receiveDatagram().data();
+                return !got.isEmpty();
+            },
+            ms);
         return got;
     }
 

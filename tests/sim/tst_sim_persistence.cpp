@@ -35,7 +35,10 @@ private Q_SLOTS:
             pw.replace(10, 4, "1234");
             client.request(frame(120, {{6, 4}, {8, 5}}, pw), 16);
             QCOMPARE(client.read(16).at(6), '0');
-            client.request(frame(114, {{6, 29}}, QByteArray::fromHex("7f000007ffffff007f000001000000000000005100000000000a03")), 16);
+            client.request(frame(114, {{6, 29}},
+                                 QByteArray::fromHex(
+                                     "7f000007ffffff007f000001000000000000005100000000000a03")),
+                           16);
             QCOMPARE(client.read(16).at(6), '0');
             client.request(frame(172, {{6, 16}}), 16);
             network = device.networkRecord();

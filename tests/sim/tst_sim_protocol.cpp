@@ -48,8 +48,12 @@ class TestSimProtocol : public QObject {
         const int total = static_cast<int>(payload.size());
         const int blocks = total / 1024 + 1;
         for (int b = 0; b < blocks; ++b) {
-            QByteArray f = frame(cmd, {{4, total >> 16}, {5, (total >> 8) & 0xFF}, {6, total & 0xFF},
-                                       {12, b >> 8}, {13, b & 0xFF}},
+            QByteArray f = frame(cmd,
+                                 {{4, total >> 16},
+                                  {5, (total >> 8) & 0xFF},
+                                  {6, total & 0xFF},
+                                  {12, b >> 8},
+                                  {13, b & 0xFF}},
                                  payload.mid(b * 1024, 1024));
             const QByteArray ack = c.request(f, 16);
             if (ack.size() != 16 || u8(ack, 2) != 6 || u8(ack, 3) != cmd) return 'A';
@@ -60,7 +64,8 @@ class TestSimProtocol : public QObject {
     }
 
     // A write of the settings commands: acknowledgement, then the result character.
-    char write(int cmd, int byte6, const QByteArray& data, const QList<std::pair<int, int>>& extra = {}) {
+    char write(int cmd, int byte6, const QByteArray& data,
+               const QList<std::pair<int, int>>& extra = {}) {
         QByteArray f = frame(cmd, {{6, byte6}}, data);
         for (const auto& [at, v] : extra) f[at] = static_cast<char>(v);
         const QByteArray ack = m_client->request(f, 16);
@@ -189,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(u8(before, 34), 3);
         // 28 bytes: address, mask, gateway, remote address, remote port, ports 1-3,
         // DHCP, dark switching, streaming time, LAN use
-        const QByteArray sent = QByteArray::fromHex("7f000002ffff0000 7f000001 7f000003 1f90 0051 0016 0017 01 01 3c 01");
+        const QByteArray sent = QByteArray::fromHex(
+            "7f000002ffff0000 7f000001 7f000003 1f90 0051 0016 0017 01 01 3c 01");
         QCOMPARE(sent.size(), 28);
         QCOMPARE(write(114, 29, sent), '0');
         const QByteArray after = readData(115);
@@ -233,9 +239,19 @@ private Q_SLOTS:
         QCOMPARE(u8(t, 0), now.date().year() % 100);
         QCOMPARE(u8(t, 1), now.date().month());
         // Clock frame: 2016-12-10 15:34:56 UTC, a Saturday, bias -60.
-        const QByteArray clock = frame(122, {{6, 16}, {8, 16}, {9, 12}, {10, 6}, {11, 10}, {12, 15},
-                                             {13, 34}, {14, 56}, {15, 0xFF}, {16, 0xFF}, {17, 0xFF},
-                                             {18, 0xC4}, {19, 1}});
+        const QByteArray clock = frame(122, {{6, 16},
+                                             {8, 16},
+                                             {9, 12},
+                                             {10, 6},
+                                             {11, 10},
+                                             {12, 15},
+                                             {13, 34},
+                                             {14, 56},
+                                             {15, 0xFF},
+                                             {16, 0xFF},
+                                             {17, 0xFF},
+                                             {18, 0xC4},
+                                             {19, 1}});
         const QByteArray r = m_client->request(clock, 16);
         QCOMPARE(u8(r, 3), 122);
         t = readData(118);
@@ -309,7 +325,9 @@ private Q_SLOTS:
             for (int slot = 0; slot < 31 * 96; ++slot)
                 for (int half = 0; half < 4; ++half) {
                     const int o = c * 95232 + slot * 32 + half * 8;
-                    QCOMPARE(u8(cleared, o) | u8(cleared, o + 1) | u8(cleared, o + 4) | u8(cleared, o + 5), 0);
+                    QCOMPARE(u8(cleared, o) | u8(cleared, o + 1) | u8(cleared, o + 4) |
+                                 u8(cleared, o + 5),
+                             0);
                 }
     }
 
@@ -317,8 +335,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("month");
         QTest::newRow("March") << QByteArray("GETLO03") << 3;
-        QTest::newRow("October") << QByteArray("GETLO\x01" "0", 7) << 10;
-        QTest::newRow("December") << QByteArray("GETLO\x01" "2", 7) << 12;
+        QTest::newRow("October") << QByteArray(
+                                        "GETLO\x01"
+                                        "0",
+                                        7)
+                                 << 10;
+        QTest::newRow("December") << QByteArray(
+                                         "GETLO\x01"
+                                         "2",
+                                         7)
+                                  << 12;
     }
     void eventLog() {
         QFETCH(QByteArray, request);
@@ -331,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(records, m_device->eventLog(month));
         for (int n = 0; n < length / 16; ++n) {
             const QByteArray r = records.mid(n * 16, 16);
-            if (u8(r, 0) == 255) continue;  // empty record
+            if (u8(r, 0) == 255) continue;                  // empty record
             if (u8(r, 6) == 9 && u8(r, 14) == 6) continue;  // buffer full
             QCOMPARE(u8(r, 1), month);
             QCOMPARE(u8(r, 6), 0);
@@ -345,7 +371,8 @@ private Q_SLOTS:
         for (int m = 1; m <= 12; ++m) {
             const QByteArray recs = m_device->eventLog(m);
             for (int n = 0; n < recs.size() / 16; ++n) empties += u8(recs, n * 16) == 255;
-            if (recs.size() == 4096 * 16 && u8(recs, recs.size() - 10) == 9 && u8(recs, recs.size() - 2) == 6)
+            if (recs.size() == 4096 * 16 && u8(recs, recs.size() - 10) == 9 &&
+                u8(recs, recs.size() - 2) == 6)
                 ++full;
         }
         QCOMPARE(full, 1);
@@ -372,8 +399,13 @@ private Q_SLOTS:
             const int s = (oldest + i) % 7500;
             const int y = u8(db, s * 32);
             if (y >= 100) break;
-            const qint64 key = ((((qint64(y) * 13 + u8(db, s * 32 + 1)) * 32 + u8(db, s * 32 + 2)) * 24 +
-                                 u8(db, s * 32 + 3)) * 60 + u8(db, s * 32 + 4)) * 60 + u8(db, s * 32 + 5);
+            const qint64 key =
+                ((((qint64(y) * 13 + u8(db, s * 32 + 1)) * 32 + u8(db, s * 32 + 2)) * 24 +
+                  u8(db, s * 32 + 3)) *
+                     60 +
+                 u8(db, s * 32 + 4)) *
+                    60 +
+                u8(db, s * 32 + 5);
             QVERIFY(key >= last);
             last = key;
             years += y != lastYear;
@@ -382,12 +414,13 @@ private Q_SLOTS:
         }
         QVERIFY(events >= 300);
         if (QDate::currentDate().dayOfYear() > 2) QCOMPARE(years, 2);  // last year and this one
-        QVERIFY(u8(db, 7499 * 32) < 100 && u8(db, 0) < 100);  // the ring wraps
+        QVERIFY(u8(db, 7499 * 32) < 100 && u8(db, 0) < 100);           // the ring wraps
 
         // The four pictures of the oldest event, by their six digits.
         for (int k = 0; k < 4; ++k) {
             const int number = oldest * 4 + k;
-            const QByteArray req = "GETSD" + QByteArray::number(number / 3000).rightJustified(2, '0') +
+            const QByteArray req = "GETSD" +
+                                   QByteArray::number(number / 3000).rightJustified(2, '0') +
                                    QByteArray::number(number % 3000 / 100).rightJustified(2, '0') +
                                    QByteArray::number(number % 100).rightJustified(2, '0');
             m_client->send(req);
@@ -462,7 +495,8 @@ private Q_SLOTS:
         m_client->send(frame(174, {{4, 1}, {7, 42}}));
         QVERIFY(m_client->collect(150).isEmpty());
         bool preset = false;
-        for (const auto& args : served) preset |= args.at(0).toString().contains(u"dome 2, preset 42");
+        for (const auto& args : served)
+            preset |= args.at(0).toString().contains(u"dome 2, preset 42");
         QVERIFY(preset);
         m_client->send(frame(175, {{6, 250}}));
         QVERIFY(spin([&] { return m_device->manualEvents() == 0; }, 2000));
@@ -478,7 +512,8 @@ private Q_SLOTS:
             QByteArray data(20, '\0');
             data.replace(0, fresh.size(), fresh);
             data.replace(10, old.size(), old);
-            return write(120, static_cast<int>(old.size()), data, {{8, static_cast<int>(fresh.size())}});
+            return write(120, static_cast<int>(old.size()), data,
+                         {{8, static_cast<int>(fresh.size())}});
         };
         QCOMPARE(change("wrong", "new1"), '1');
         QCOMPARE(m_device->password(), QByteArray("1234"));
@@ -493,8 +528,8 @@ private Q_SLOTS:
     void requestsInOneWriteAreServedInTurn() {
         // Header-only requests followed by their 1024 zero bytes and others
         // without them, all in one write.
-        QByteArray batch = frame(128, {{4, 'K'}, {5, 'A'}}, {}, true) + frame(115) + frame(165, {{6, 16}}) +
-                           QByteArray("BF\x00\x81START", 9);
+        QByteArray batch = frame(128, {{4, 'K'}, {5, 'A'}}, {}, true) + frame(115) +
+                           frame(165, {{6, 16}}) + QByteArray("BF\x00\x81START", 9);
         const QByteArray r = m_client->request(batch, 16 + 1040 + 1040 + 16);
         QCOMPARE(u8(r, 3), 128);
         QCOMPARE(u8(r, 16 + 3), 115);
@@ -558,8 +593,8 @@ private Q_SLOTS:
         QByteArray image = m_device->setupImage();
         const int g = 5252;
         image[g + 1416] = 1;  // counter 1 of setup 1
-        const QList<QPoint> corners = {at + QPoint(-40, -40), at + QPoint(40, -40), at + QPoint(40, 40),
-                                       at + QPoint(-40, 40)};
+        const QList<QPoint> corners = {at + QPoint(-40, -40), at + QPoint(40, -40),
+                                       at + QPoint(40, 40), at + QPoint(-40, 40)};
         for (int k = 0; k < 4; ++k) {
             const int o4 = g + 1417 + 4 * k;
             image[o4] = static_cast<char>(corners[k].x() >> 8);

@@ -39,9 +39,11 @@ class TestSimScene : public QObject {
     QByteArray picture(qint64 ms, std::uint8_t manual = 0) {
         PictureMaker maker({&m_scene, &m_view,
                             [&](qint64 t) {
-                                const int setup = activeSetup(m_view, QDateTime::fromMSecsSinceEpoch(t));
-                                Status s = areaStatus(detectedObjects(m_scene.objectsAt(t), m_view, setup),
-                                                      m_view, setup);
+                                const int setup =
+                                    activeSetup(m_view, QDateTime::fromMSecsSinceEpoch(t));
+                                Status s =
+                                    areaStatus(detectedObjects(m_scene.objectsAt(t), m_view, setup),
+                                               m_view, setup);
                                 s.eventBits |= manual;
                                 return s;
                             },
@@ -86,13 +88,27 @@ private Q_SLOTS:
         for (const auto& e : elements) {
             const int length = u8(e.bytes, 1);
             switch (e.type) {
-                case 0x80: QCOMPARE((length + 1 - 3) % 2, 0); break;
-                case 0x81: QCOMPARE((length + 1 - 4) % 2, 0); break;
-                case 0x90: QCOMPARE((length + 1 - 4) % 4, 0); QCOMPARE((length - 2) / 4, (length + 1 - 4) / 4); break;
-                case 0x91: QCOMPARE(length, 7); break;
-                case 0x0A: QCOMPARE(length, 6); break;
-                case 0x10: QVERIFY(length - 4 <= 79); break;
-                default: QFAIL("unexpected element type");
+                case 0x80:
+                    QCOMPARE((length + 1 - 3) % 2, 0);
+                    break;
+                case 0x81:
+                    QCOMPARE((length + 1 - 4) % 2, 0);
+                    break;
+                case 0x90:
+                    QCOMPARE((length + 1 - 4) % 4, 0);
+                    QCOMPARE((length - 2) / 4, (length + 1 - 4) / 4);
+                    break;
+                case 0x91:
+                    QCOMPARE(length, 7);
+                    break;
+                case 0x0A:
+                    QCOMPARE(length, 6);
+                    break;
+                case 0x10:
+                    QVERIFY(length - 4 <= 79);
+                    break;
+                default:
+                    QFAIL("unexpected element type");
             }
         }
         // The camera's sabotage level sits at a reserved sabotage position.
@@ -113,7 +129,8 @@ private Q_SLOTS:
     // Object labels never sit where the client expects sabotage levels.
     void labelsAvoidSabotagePositions() {
         auto sabotage = [](int x, int y) {
-            return x == 160 || x == 280 || x == 400 || y == 560 || (y >= 432 && y <= 528 && y % 16 == 0);
+            return x == 160 || x == 280 || x == 400 || y == 560 ||
+                   (y >= 432 && y <= 528 && y % 16 == 0);
         };
         for (qint64 ms = 0; ms < 30000; ms += 250) {
             QList<simtest::Element> elements;
@@ -130,7 +147,8 @@ private Q_SLOTS:
         const qint64 ms = kMidWalk;
         const QByteArray pic = picture(ms);
         int cells = 0;
-        for (int i = 68; i < 68 + 864; ++i) cells += std::popcount(static_cast<unsigned>(u8(pic, i)));
+        for (int i = 68; i < 68 + 864; ++i)
+            cells += std::popcount(static_cast<unsigned>(u8(pic, i)));
         QVERIFY(cells > 0);
         // The walker's centre cell is set: column x / 8 + 3, row y / 8.
         for (const SceneObject& o : detectedObjects(m_scene.objectsAt(ms), m_view, 0)) {
@@ -173,7 +191,7 @@ private Q_SLOTS:
 
     void setupByTimeTable() {
         QByteArray img = defaultSetupImage(QDateTime::currentDateTime());
-        img[5252 + 6] = 0;  // the time tables decide
+        img[5252 + 6] = 0;                                         // the time tables decide
         const QDateTime monday(QDate(2024, 1, 1), QTime(10, 20));  // quarter hour 41 of day 0
         img[5252 + 13 + 41] = 0;
         img[5252 + 685 + 41] = 1;

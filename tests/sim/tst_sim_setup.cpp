@@ -12,7 +12,9 @@ namespace {
 int be16(const QByteArray& a, int i) {
     return (static_cast<unsigned char>(a.at(i)) << 8) | static_cast<unsigned char>(a.at(i + 1));
 }
-int u8(const QByteArray& a, int i) { return static_cast<unsigned char>(a.at(i)); }
+int u8(const QByteArray& a, int i) {
+    return static_cast<unsigned char>(a.at(i));
+}
 
 const QDateTime kStamp(QDate(2016, 12, 10), QTime(15, 34, 56));
 
@@ -95,9 +97,10 @@ private Q_SLOTS:
         QCOMPARE(u8(img, a1 + 204), 2);
         QCOMPARE(u8(img, a1 + 205), 0);
         QCOMPARE(u8(img, a1 + 206), 40);
-        QCOMPARE(u8(img, a1 + 219), 1);  // switch relay
+        QCOMPARE(u8(img, a1 + 219), 1);                                // switch relay
         for (int i = 222; i < 262; ++i) QCOMPARE(u8(img, a1 + i), 0);  // alarm codes
-        const QList<int> tail = {0, 1, 0, 5, 5, 1};  // count, object mode, delay on, interval, alarms, min objects
+        const QList<int> tail = {
+            0, 1, 0, 5, 5, 1};  // count, object mode, delay on, interval, alarms, min objects
         for (int i = 0; i < tail.size(); ++i) QCOMPARE(u8(img, a1 + 262 + i), tail[i]);
         // alarm area 1 of setup 2 is inactive
         QCOMPARE(u8(img, 3644 + 1), 0);
