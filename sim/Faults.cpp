@@ -110,6 +110,7 @@ each applies until the device stops):
   no-keepalive     keep-alive requests (command 128) are not answered
   bad-pic-length   live pictures carry a length field 16 bytes larger than the picture
   short-log        the event log stream stops after half of its announced length
+Faults act on the TCP connections; UDP discovery always answers.
 )"_s;
 }
 

@@ -561,6 +561,11 @@ private Q_SLOTS:
         }
         QVERIFY(areaOn);
         QVERIFY(programmed);
+        // The alarm that started from quiet at the first scene step is on the SD card.
+        const QByteArray db = m_device->sdDatabase();
+        int events = 0;
+        for (int slot = 0; slot < 7500; ++slot) events += u8(db, slot * 32) < 100;
+        QCOMPARE(events, 360 + 1);
         // The live picture's status element shows the bit.
         m_client->send("Pic1");
         QList<Element> elements;
