@@ -84,8 +84,9 @@ void TPassF::sendLogin() {
 }
 
 void TPassF::cancel() {
+    // Closing the socket may already have closed the dialog (disconnected).
     m_link.cancelLogin();
-    reject();
+    if (isVisible()) reject();
 }
 
 void TPassF::done(int result) {

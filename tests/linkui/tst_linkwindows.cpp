@@ -567,12 +567,13 @@ void TestLinkWindows::connectTarget_data() {
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("connects");
     QTest::addColumn<QString>("hostAfter");
+    QTest::addColumn<bool>("enter");  // Enter in the address field instead of "Verbinden"
     // The host name field may hold a numeric address: it is connected to
     // without any name lookup, so nothing leaves the machine.
     // clang-format off
-    QTest::newRow("neither address nor host") << u"abc"_s       << u""_s          << false << u""_s;
-    QTest::newRow("letters with a host name") << u"abc"_s       << u"127.0.0.1"_s << true  << u"127.0.0.1"_s;
-    QTest::newRow("address clears the host")  << u"127.0.0.1"_s << u"elsewhere"_s << true  << u""_s;
+    QTest::newRow("neither address nor host") << u"abc"_s       << u""_s          << false << u""_s          << false;
+    QTest::newRow("letters with a host name") << u"abc"_s       << u"127.0.0.1"_s << true  << u"127.0.0.1"_s << false;
+    QTest::newRow("address clears the host")  << u"127.0.0.1"_s << u"elsewhere"_s << true  << u""_s          << true;
     // clang-format on
 }
 
@@ -581,6 +582,7 @@ void TestLinkWindows::connectTarget() {
     QFETCH(QString, host);
     QFETCH(bool, connects);
     QFETCH(QString, hostAfter);
+    QFETCH(bool, enter);
     Rig rig;
     Windows w(rig, m_dir->path());
     Peer peer;
@@ -588,7 +590,10 @@ void TestLinkWindows::connectTarget() {
     typeInto(&w.net, u"IpField"_s, ip);
     typeInto(&w.net, u"HostNameField"_s, host);
     typeInto(&w.net, u"PortField"_s, QString::number(peer.port()));
-    click(&w.net, u"LMDSpeedButton2"_s);
+    if (enter)
+        QTest::keyClick(child<QLineEdit>(&w.net, u"IpField"_s), Qt::Key_Return);
+    else
+        click(&w.net, u"LMDSpeedButton2"_s);
     if (connects) {
         QTRY_VERIFY(rig.link.isConnected());
         QTRY_COMPARE(peer.connections, 1);
