@@ -250,9 +250,15 @@ void DeviceLink::startPendingRequest() {
     if (!isConnected()) {
         Q_EMIT messageBox(BoxKind::Information, transferEntry(1));
         resetPendingRequests();
+        // The requests the reset leaves standing are not started either:
+        // nothing can go out, and a reset or clock request left pending would
+        // take the reply of the next login.
+        m_pending.pendingReset = false;
+        m_pending.pendingClockSet = false;
+        m_pending.pendingCounterClear = false;
+        m_pending.pendingCounterRead = false;
         m_notConnectedTimer.start();
-        // Requests the reset leaves standing still go out below and fail on
-        // the socket, which reports it.
+        return;
     }
     m_blockIndex = 0;
     auto begin = [this](LinkRequest request, const LinkText& caption, int progressMax, bool green) {
@@ -491,10 +497,23 @@ void DeviceLink::onReadyRead() {
         m_replyTimer.stop();
         m_receivedLength = int(m_gathered);
         m_gathered = 0;
+        const bool wasAwaitingResult = m_pending.awaitingResult;
         dispatchReply(std::span<const std::uint8_t>(rx, std::size_t(m_receivedLength)));
-        // Bytes beyond one reply are not taken as the next one; only the
-        // streams add successive pieces up themselves.
         if (!stream) {
+            // A device may send its programming result right behind the last
+            // acknowledgement, and TCP may hand both over at once: the bytes
+            // behind the acknowledgement are kept as the start of the result.
+            const std::size_t extra = std::size_t(m_receivedLength) - std::size_t(needed);
+            if (!wasAwaitingResult && m_pending.awaitingResult && extra > 0) {
+                std::memmove(rx, rx + needed, extra);
+                m_gathered = extra;
+                if (m_gathered < std::size_t(replyLengthNeeded())) continue;
+                m_receivedLength = int(m_gathered);
+                m_gathered = 0;
+                dispatchReply(std::span<const std::uint8_t>(rx, std::size_t(m_receivedLength)));
+            }
+            // Other bytes beyond one reply are not taken as the next one; only
+            // the streams add successive pieces up themselves.
             if (m_socket->isOpen()) m_socket->skip(m_socket->bytesAvailable());
             return;
         }

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void upload();
     void uploadFailures_data();
     void uploadFailures();
+    void resultBehindTheLastAcknowledgement_data();
+    void resultBehindTheLastAcknowledgement();
     void setupDownload_data();
     void setupDownload();
     void downloadIgnoresWrongEcho();
@@ -341,12 +343,11 @@ void TestDeviceLink::notConnected() {
     link.prepareFrame(buildResetFrame());
     setFlags(link.pending(), {u"pendingSetupSend"_s, u"pendingReset"_s});
     link.startPendingRequest();
-    // The reset clears the upload; the reset request is still attempted and
-    // fails on the socket, its flag stays set.
+    // Nothing is attempted on a closed socket and no request stays pending:
+    // a reset left standing would take the reply of the next login.
     QCOMPARE(rec.lines.first(), u"info T1"_s);
-    QVERIFY(rec.has(u"caption T16"_s));
-    QVERIFY(rec.has(u"socket error"_s));
-    QCOMPARE(setFlagNames(link.pending()), QStringList{u"pendingReset"_s});
+    QVERIFY(!rec.has(u"caption T16"_s));
+    QVERIFY(setFlagNames(link.pending()).isEmpty());
     QTRY_VERIFY(rec.closes >= 1);
 }
 
@@ -463,6 +464,40 @@ void TestDeviceLink::uploadFailures() {
     QCOMPARE(lines, expected);
     QCOMPARE(setFlagNames(rig.link.pending()), QStringList{u"pendingTemperature"_s});
     QVERIFY(rig.link.isConnected());
+}
+
+// A device that sends its programming result right behind the last
+// acknowledgement, in one piece or with the result split, still reports it.
+void TestDeviceLink::resultBehindTheLastAcknowledgement_data() {
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("success") << QByteArray("0") << int(LinkOutcome::Done);
+    QTest::newRow("error") << QByteArray("E") << int(LinkOutcome::ResultFailed);
+    QTest::newRow("result split") << QByteArray("0+") << int(LinkOutcome::Done);
+}
+
+void TestDeviceLink::resultBehindTheLastAcknowledgement() {
+    QFETCH(QByteArray, result);
+    QFETCH(int, outcome);
+    Timings t = testTimings();
+    t.resultWaitMs = 5000;
+    Rig rig(t);
+    QVERIFY(rig.up());
+    const QByteArray image(3000, '\x42');  // three blocks
+    const bool split = result.endsWith('+');
+    rig.peer.setResponder([&](const QByteArray& req) {
+        if (blockNumber(req) < 2) return rig.peer.send(replyFrame(6, 83));
+        const QByteArray both = replyFrame(6, 83) + replyFrame(6, 83, {{6, result.at(0)}});
+        if (!split) return rig.peer.send(both);
+        rig.peer.send(both.left(24));
+        QTimer::singleShot(30, rig.peer.socket(), [&rig, both] { rig.peer.send(both.mid(24)); });
+    });
+    rig.link.prepareSetupUpload(bytesOf(image));
+    rig.link.pending().pendingSetupSend = true;
+    rig.link.startPendingRequest();
+    QTRY_COMPARE(rig.rec.finished.size(), 1);
+    QCOMPARE(int(rig.rec.finished.first().second), outcome);
+    QVERIFY(setFlagNames(rig.link.pending()).isEmpty());
 }
 
 void TestDeviceLink::setupDownload_data() {
