@@ -23,6 +23,8 @@
 #include "editor/TDrawF.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/ui/Relabeler.h"
+#include "live/TToolboxF.h"
+#include "live/TVidF.h"
 #include "network/TNetF.h"
 
 using namespace Qt::StringLiterals;
@@ -46,12 +48,6 @@ protected:
         p.fillRect(rect(), g);
     }
 };
-
-QColor colourOf(StatusColour c) {
-    return c == StatusColour::Green ? QColor(0x00, 0x80, 0x00)
-           : c == StatusColour::Red ? QColor(0xFF, 0x00, 0x00)
-                                    : QColor(Qt::black);
-}
 
 QIcon picture(int index) {
     static const char* const kNames[] = {
@@ -161,14 +157,14 @@ void TForm1::buildMenus() {
     spacer();
     QMenu* f = menu(u"F1"_s, u"Ansicht"_s);
     item(f, u"F11"_s, u"Flächeneditor ein-/ ausblenden"_s, &TForm1::toggleEditor);
-    later(f, u"F12"_s, u"Kamerabild"_s);
+    item(f, u"F12"_s, u"Kamerabild"_s, &TForm1::showLiveView);
     spacer();
     QMenu* g = menu(u"G1"_s, u"Tools"_s);
     later(g, u"G11"_s, u"KVT scannen"_s);
     item(g, u"G12"_s, u"Defaultwerte laden"_s, &TForm1::loadDefaultsCommand);
     later(g, u"G13"_s, u"Zeitzone kopieren"_s);
     item(g, u"G14"_s, u"Sprache"_s, &TForm1::chooseLanguage);
-    later(g, u"Toolbox1"_s, u"Toolbox"_s);
+    item(g, u"Toolbox1"_s, u"Toolbox"_s, &TForm1::showToolbox);
     item(g, u"UhrzeitDatum1"_s, u"Uhrzeit/Datum stellen"_s, &TForm1::setDeviceClock);
     m_logMenu = g->addMenu(u"Log File speichern"_s);
     m_logMenu->setObjectName(u"LogFilespeichern1"_s);
@@ -293,7 +289,7 @@ void TForm1::setStatus(int panel, const QString& text, StatusColour colour) {
     if (panel < 0 || panel > 2) return;
     m_panelColours[panel] = colour;
     m_panels[panel]->setText(text);
-    m_panels[panel]->setStyleSheet(u"color: %1"_s.arg(colourOf(colour).name()));
+    m_panels[panel]->setStyleSheet(u"color: %1"_s.arg(statusQColor(colour).name()));
 }
 
 QString TForm1::statusText(int panel) const {
@@ -301,7 +297,7 @@ QString TForm1::statusText(int panel) const {
 }
 
 QColor TForm1::statusColour(int panel) const {
-    return panel >= 0 && panel < 3 ? colourOf(m_panelColours[panel]) : QColor();
+    return panel >= 0 && panel < 3 ? statusQColor(m_panelColours[panel]) : QColor();
 }
 
 void TForm1::updateTitle(const QString& fileName) {
@@ -440,6 +436,14 @@ void TForm1::setDeviceClock() {
 
 void TForm1::toggleEditor() {
     if (m_windows.draw) m_windows.draw->setVisible(!m_windows.draw->isVisible());
+}
+
+void TForm1::showLiveView() {
+    if (m_windows.vid) m_windows.vid->exec();
+}
+
+void TForm1::showToolbox() {
+    if (m_windows.toolbox) m_windows.toolbox->exec();
 }
 
 void TForm1::loadDefaultsCommand() {

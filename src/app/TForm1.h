@@ -28,6 +28,8 @@ class TNetF;
 class TSendF;
 class TPassF;
 class TCPassF;
+class TVidF;
+class TToolboxF;
 namespace i18n {
 class Relabeler;
 }
@@ -42,6 +44,8 @@ public:
         TSendF* send = nullptr;
         TPassF* pass = nullptr;
         TCPassF* cpass = nullptr;
+        TVidF* vid = nullptr;
+        TToolboxF* toolbox = nullptr;
     };
 
     TForm1(Session& session, Prompts& prompts, i18n::Relabeler& relabeler,
@@ -63,6 +67,8 @@ public:
     void resetDevice();
     void setDeviceClock();
     void toggleEditor();
+    void showLiveView();
+    void showToolbox();
     void loadDefaultsCommand();
     void chooseLanguage();
 

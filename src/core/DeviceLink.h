@@ -18,6 +18,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArrayView>
+#include <QColor>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -53,6 +54,11 @@ enum class StatusColour { Black, Green, Red };
 // 0x00BBGGRR as the windows store it: black, green 0x008000, red 0x0000FF.
 constexpr unsigned statusColourValue(StatusColour c) {
     return c == StatusColour::Green ? 0x008000u : c == StatusColour::Red ? 0x0000FFu : 0u;
+}
+// The same as the colour a status text is painted in.
+inline QColor statusQColor(StatusColour c) {
+    const unsigned v = statusColourValue(c);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
 enum class BoxKind { Information, Warning };

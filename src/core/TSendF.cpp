@@ -13,18 +13,6 @@ using namespace Qt::StringLiterals;
 namespace quorva {
 namespace {
 
-QColor colourOf(StatusColour c) {
-    switch (c) {
-        case StatusColour::Green:
-            return QColor(0x00, 0x80, 0x00);
-        case StatusColour::Red:
-            return QColor(0xFF, 0x00, 0x00);
-        case StatusColour::Black:
-            break;
-    }
-    return QColor(Qt::black);
-}
-
 constexpr int kFrameWidth = 2;
 
 }  // namespace
@@ -127,7 +115,7 @@ QString TSendF::statusText() const {
 void TSendF::setStatusColour(StatusColour colour) {
     m_statusColour = colour;
     QPalette pal = m_status->palette();
-    pal.setColor(QPalette::WindowText, colourOf(colour));
+    pal.setColor(QPalette::WindowText, statusQColor(colour));
     m_status->setPalette(pal);
 }
 

@@ -28,18 +28,6 @@ constexpr int kColumnWidths[network::AddressList::kColumns] = {120, 120, 70, 170
 constexpr int kPanel0Width = 200;
 const QString kUnknown = u"---"_s;
 
-QColor colourOf(StatusColour c) {
-    switch (c) {
-        case StatusColour::Green:
-            return QColor(0x00, 0x80, 0x00);
-        case StatusColour::Red:
-            return QColor(0xFF, 0x00, 0x00);
-        case StatusColour::Black:
-            break;
-    }
-    return QColor(Qt::black);
-}
-
 QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -250,7 +238,7 @@ void TNetF::setPanel(int panel, const QString& text, StatusColour colour) {
     l->setText(text);
     l->setToolTip(text);
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colourOf(colour));
+    pal.setColor(QPalette::WindowText, statusQColor(colour));
     l->setPalette(pal);
 }
 

@@ -193,6 +193,8 @@ void TestMainWindow::germanFileCarriesTheBuiltInCaptions_data() {
     QTest::newRow("PassF") << int(i18n::Section::PassF);
     QTest::newRow("CPassF") << int(i18n::Section::CPassF);
     QTest::newRow("SendF") << int(i18n::Section::SendF);
+    QTest::newRow("VidF") << int(i18n::Section::VidF);
+    QTest::newRow("ToolboxF") << int(i18n::Section::ToolboxF);
 }
 
 void TestMainWindow::germanFileCarriesTheBuiltInCaptions() {

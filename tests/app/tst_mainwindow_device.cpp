@@ -1,6 +1,7 @@
 // The program's windows against the stand-in device on loopback: connect and
 // log in through the dialogs, load, edit and send the setup, reset and clock.
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void loadEditSendSetup();
     void resetAndClockReachTheDevice();
     void resetWithoutConnectionDoesNotTakeTheNextLogin();
+    void liveViewHandsItsPictureToTheEditor();
 };
 
 void TestMainWindowDevice::loadEditSendSetup() {
@@ -124,6 +126,28 @@ void TestMainWindowDevice::resetWithoutConnectionDoesNotTakeTheNextLogin() {
     app.form().resetDevice();
     QTRY_VERIFY(!app.windows->send.isVisible());
     QVERIFY(connectAndLogin(app, *device, u"1234"_s));
+}
+
+void TestMainWindowDevice::liveViewHandsItsPictureToTheEditor() {
+    auto device = startDevice();
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    QVERIFY(connectAndLogin(app, *device, u"1234"_s));
+    QImage blank(800, 600, QImage::Format_RGB32);
+    blank.fill(Qt::black);
+    app.windows->draw.setPicture(blank);
+    TVidF& vid = app.windows->vid;
+    vid.show();
+    QSignalSpy shown(&vid.feed(), &live::LiveFeed::pictureShown);
+    vid.startLive();
+    QTRY_VERIFY(shown.size() >= 2);
+    vid.findChild<QCheckBox*>(u"LMDCheckBox1"_s)->setChecked(true);
+    vid.close();
+    const QImage taken = app.windows->draw.picture();
+    QCOMPARE(taken.size(), QSize(800, 600));
+    // The street scene is not black anywhere near the middle.
+    QVERIFY(taken.pixel(400, 300) != qRgb(0, 0, 0));
+    QVERIFY(!app.session.link.pending().pendingLiveImage);
 }
 
 QTEST_MAIN(TestMainWindowDevice)

@@ -18,7 +18,10 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       draw(s.setup, s.language.messages(i18n::Section::DrawF), prompts,
            editor::EditorTimings{s.timings.polygonFinishMs}, &form1),
       net(s.link, s.language.messages(i18n::Section::NetF), prompts, s.programFolder, &form1),
-      pass(s.link, &form1) {
+      pass(s.link, &form1),
+      vid(s.link, s.language.messages(i18n::Section::VidF), prompts,
+          live::LiveTimings{s.timings.liveSilenceMs, s.timings.liveRateTickMs}, &form1),
+      toolbox(s.link, &form1) {
     net.setLoginDialog(&pass);
     relabeler.attach(i18n::Section::Unit1, &form1);
     relabeler.attach(i18n::Section::CPassF, &cpass);
@@ -28,7 +31,10 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     relabeler.attach(i18n::Section::NetF, &net);
     relabeler.attach(i18n::Section::PassF, &pass);
     relabeler.attach(i18n::Section::SendF, &send);
-    form1.setWindows({&draw, &net, &send, &pass, &cpass});
+    relabeler.attach(i18n::Section::VidF, &vid);
+    relabeler.attach(i18n::Section::ToolboxF, &toolbox);
+    QObject::connect(&vid, &TVidF::pictureTaken, &draw, &TDrawF::setPicture);
+    form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox});
 }
 
 bool MainWindows::applyLanguage(const QString& languageFile) {

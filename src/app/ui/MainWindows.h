@@ -10,6 +10,8 @@
 #include "app/TPassF.h"
 #include "core/TSendF.h"
 #include "editor/TDrawF.h"
+#include "live/TToolboxF.h"
+#include "live/TVidF.h"
 #include "network/TNetF.h"
 
 namespace quorva {
@@ -36,6 +38,8 @@ public:
     TDrawF draw;
     TNetF net;
     TPassF pass;
+    TVidF vid;
+    TToolboxF toolbox;
 };
 
 }  // namespace quorva
