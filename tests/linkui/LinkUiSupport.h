@@ -20,6 +20,7 @@
 #include "core/SetupData.h"
 #include "i18n/MessageTable.h"
 #include "network/LinkTexts.h"
+#include "support/ScriptedPeer.h"
 #include "support/ScriptedPrompts.h"
 
 namespace linkui {
@@ -76,65 +77,8 @@ struct Rig {
     quorva::test::ScriptedPrompts prompts;
 };
 
-// A reply header: acknowledgement, echoed command and further bytes; `size`
-// 16 or 1040.
-inline QByteArray reply(int ack, int command, std::initializer_list<std::pair<int, int>> bytes = {},
-                        int size = 16) {
-    QByteArray r(size, '\0');
-    r[2] = char(ack);
-    r[3] = char(command);
-    for (const auto& [at, value] : bytes) r[at] = char(value);
-    return r;
-}
-
-class Peer {
-public:
-    using Responder = std::function<void(Peer& peer, const QByteArray& request)>;
-
-    Peer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            m_socket = m_server.nextPendingConnection();
-            ++connections;
-            QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { onRead(); });
-            QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket,
-                             [this] { closed = true; });
-        });
-    }
-
-    quint16 port() const { return m_server.serverPort(); }
-    void setResponder(Responder r) { m_responder = std::move(r); }
-    void send(const QByteArray& bytes) {
-        m_socket->write(bytes);
-        m_socket->flush();
-    }
-
-    QList<QByteArray> requests;
-    int connections = 0;
-    bool closed = false;
-
-private:
-    // Downloads and keep-alive send the header alone, everything else 1040 bytes.
-    static qsizetype frameLength(quint8 command) {
-        return command == 107 || command == 171 || command == 128 ? 16 : 1040;
-    }
-    void onRead() {
-        m_pending += m_socket->readAll();
-        while (m_pending.size() >= 16) {
-            const qsizetype n = frameLength(quint8(m_pending[3]));
-            if (m_pending.size() < n) return;
-            const QByteArray request = m_pending.left(n);
-            m_pending.remove(0, n);
-            requests.append(request);
-            if (m_responder) m_responder(*this, request);
-        }
-    }
-
-    QTcpServer m_server;
-    QTcpSocket* m_socket = nullptr;
-    QByteArray m_pending;
-    Responder m_responder;
-};
+using Peer = quorva::test::ScriptedPeer;
+using quorva::test::replyFrame;
 
 template <typename T = QWidget>
 T* child(QWidget* window, const QString& name) {

@@ -84,7 +84,7 @@ bool connectThroughDialog(Windows& w, quint16 port, const QString& ip = u"127.0.
 }
 
 QByteArray loginReply(int ack, int echo, int sd, int video) {
-    return reply(ack, echo, {{4, sd}, {5, video}});
+    return replyFrame(ack, echo, {{4, sd}, {5, video}});
 }
 
 QTableWidget* grid(TNetF& net) {
@@ -390,7 +390,7 @@ void TestLinkWindows::passwordChange() {
     Windows w(rig, m_dir->path());
     Peer peer;
     peer.setResponder([ack](Peer& p, const QByteArray& request) {
-        if (quint8(request[3]) == 120) p.send(reply(ack, 120));
+        if (quint8(request[3]) == 120) p.send(replyFrame(ack, 120));
     });
     rig.link.connectToDevice(u"127.0.0.1"_s, peer.port());
     QTRY_VERIFY(rig.link.isConnected());
@@ -416,7 +416,7 @@ void TestLinkWindows::passwordChange() {
     if (ack == 6) {
         QTRY_VERIFY(rig.link.pending().awaitingResult);
         QCOMPARE(w.send.statusText(), u"M15"_s);
-        peer.send(reply(6, 120, {{6, result}}));
+        peer.send(replyFrame(6, 120, {{6, result}}));
         QTRY_VERIFY(!rig.link.pending().awaitingResult);
         const auto* bar = child<QProgressBar>(&w.send, u"Fortschritt"_s);
         QCOMPARE(bar->maximum(), 1);
@@ -446,7 +446,7 @@ void TestLinkWindows::transferShowsLink() {
     peer.setResponder([&blocks](Peer& p, const QByteArray& request) {
         if (quint8(request[3]) != 171) return;
         blocks << (quint8(request[12]) << 8 | quint8(request[13]));
-        p.send(reply(6, 171, {{4, 0x00}, {5, 0x09}, {6, 0xC4}}, 1040));  // 2500 bytes
+        p.send(replyFrame(6, 171, {{4, 0x00}, {5, 0x09}, {6, 0xC4}}, 1040));  // 2500 bytes
     });
     rig.link.connectToDevice(u"127.0.0.1"_s, peer.port());
     QTRY_VERIFY(rig.link.isConnected());
@@ -475,7 +475,7 @@ void TestLinkWindows::transferClosesAfterSuccess() {
     TSendF send(rig.link, rig.sendTable, rig.mainTable);
     Peer peer;
     peer.setResponder([](Peer& p, const QByteArray& request) {
-        if (quint8(request[3]) == 115) p.send(reply(6, 115, {}, 1040));
+        if (quint8(request[3]) == 115) p.send(replyFrame(6, 115, {}, 1040));
     });
     rig.link.connectToDevice(u"127.0.0.1"_s, peer.port());
     QTRY_VERIFY(rig.link.isConnected());
