@@ -188,7 +188,9 @@ void DeviceLink::sendFrame(int length) {
     const int n = length == int(kHeaderSize) ? int(kHeaderSize) : int(kFrameSize);
     m_gathered = 0;
     if (!writeBytes(m_buf->send.data(), n)) return;
-    m_replyTimer.start();
+    // Always the full time-out: an ignored reply may have left the timer
+    // running on a remainder.
+    m_replyTimer.start(m_timings.replyTimeoutMs);
 }
 
 void DeviceLink::sendUnframed(QByteArrayView bytes) {
@@ -488,35 +490,61 @@ void DeviceLink::onReadyRead() {
         const qint64 n = m_socket->read(reinterpret_cast<char*>(rx + m_gathered), room);
         if (n <= 0) return;
         m_gathered += std::size_t(n);
+        if (!dispatchGathered()) {
+            // Bytes beyond one reply are not taken as the next one; only the
+            // streams add successive pieces up themselves.
+            if (m_socket->isOpen()) m_socket->skip(m_socket->bytesAvailable());
+            return;
+        }
+    }
+}
+
+bool DeviceLink::headerOnlyReply(const std::uint8_t* rx) const {
+    const bool echoed = rx[header::kCommand] == m_currentCommand;
+    // A download takes any reply that echoes its command.
+    const bool download = m_pending.pendingSetupLoad || m_pending.pendingCounterRead;
+    return !echoed || (!download && rx[header::kAck] != kAcknowledge);
+}
+
+bool DeviceLink::dispatchGathered() {
+    auto* rx = m_buf->receive.data();
+    for (;;) {
         const int needed = replyLengthNeeded();
+        const bool stream = needed == 1;
+        // A refusal, or a late reply to something else, carries no data even
+        // where data is awaited: it is a whole reply of its own, and bytes
+        // behind it are the start of the reply still awaited.
+        if (needed > int(kHeaderSize) && m_gathered >= kHeaderSize && headerOnlyReply(rx)) {
+            std::array<std::uint8_t, kHeaderSize> head;
+            std::memcpy(head.data(), rx, kHeaderSize);
+            m_gathered -= kHeaderSize;
+            std::memmove(rx, rx + kHeaderSize, m_gathered);
+            m_replyRemainingMs = m_replyTimer.isActive() ? m_replyTimer.remainingTime() : -1;
+            m_replyTimer.stop();
+            m_receivedLength = int(kHeaderSize);
+            dispatchReply(head);
+            continue;
+        }
         // TCP may deliver a reply in pieces: wait for the rest, with the reply
         // time-out still running.
-        if (m_gathered < std::size_t(needed)) return;
-        const bool stream = needed == 1;
+        if (m_gathered < std::size_t(needed)) return true;
         m_replyRemainingMs = m_replyTimer.isActive() ? m_replyTimer.remainingTime() : -1;
         m_replyTimer.stop();
         m_receivedLength = int(m_gathered);
         m_gathered = 0;
         const bool wasAwaitingResult = m_pending.awaitingResult;
         dispatchReply(std::span<const std::uint8_t>(rx, std::size_t(m_receivedLength)));
-        if (!stream) {
-            // A device may send its programming result right behind the last
-            // acknowledgement, and TCP may hand both over at once: the bytes
-            // behind the acknowledgement are kept as the start of the result.
-            const std::size_t extra = std::size_t(m_receivedLength) - std::size_t(needed);
-            if (!wasAwaitingResult && m_pending.awaitingResult && extra > 0) {
-                std::memmove(rx, rx + needed, extra);
-                m_gathered = extra;
-                if (m_gathered < std::size_t(replyLengthNeeded())) continue;
-                m_receivedLength = int(m_gathered);
-                m_gathered = 0;
-                dispatchReply(std::span<const std::uint8_t>(rx, std::size_t(m_receivedLength)));
-            }
-            // Other bytes beyond one reply are not taken as the next one; only
-            // the streams add successive pieces up themselves.
-            if (m_socket->isOpen()) m_socket->skip(m_socket->bytesAvailable());
-            return;
+        if (stream) return true;
+        // A device may send its programming result right behind the last
+        // acknowledgement, and TCP may hand both over at once: the bytes
+        // behind the acknowledgement are kept as the start of the result.
+        const std::size_t extra = std::size_t(m_receivedLength) - std::size_t(needed);
+        if (!wasAwaitingResult && m_pending.awaitingResult && extra > 0) {
+            std::memmove(rx, rx + needed, extra);
+            m_gathered = extra;
+            continue;
         }
+        return false;
     }
 }
 

@@ -251,6 +251,10 @@ private:
     void onResultTimeout();
 
     int replyLengthNeeded() const;
+    bool headerOnlyReply(const std::uint8_t* rx) const;
+    // Dispatches the gathered bytes once they make a whole reply; false when
+    // a reply was dispatched and the bytes behind it are to be dropped.
+    bool dispatchGathered();
     bool writeBytes(const std::uint8_t* data, qint64 length);
     void failSocket(const QString& text);
     void stopLinkTimers();

@@ -62,7 +62,10 @@ struct PendingRequests {
                pendingLogRead || pendingNtpSend || pendingSettingsRead || pendingNetworkRead ||
                pendingNtpRead || pendingNetworkSend || pendingSettingsSend || pendingTimeRead ||
                pendingFirmwareUpload || pendingFirmwareVersion || awaitingResult || pendingLogin ||
-               pendingCameraScan || pendingCounterRead || pendingPasswordChange;
+               pendingCameraScan || pendingCounterRead || pendingPasswordChange ||
+               // Their frames wait in the send buffer until the transfer
+               // dialog sends them; a keep-alive would overwrite them.
+               pendingReset || pendingClockSet || pendingCounterClear;
     }
 
     bool operator==(const PendingRequests&) const = default;

@@ -85,6 +85,10 @@ private Q_SLOTS:
     void uploadFailures();
     void resultBehindTheLastAcknowledgement_data();
     void resultBehindTheLastAcknowledgement();
+    void staleReplyBeforeTheFirstBlock_data();
+    void staleReplyBeforeTheFirstBlock();
+    void refusedDataReadEndsAtOnce();
+    void ignoredReplyDoesNotShortenLaterTimeouts();
     void setupDownload_data();
     void setupDownload();
     void downloadIgnoresWrongEcho();
@@ -550,6 +554,98 @@ void TestDeviceLink::downloadIgnoresWrongEcho() {
     QCOMPARE(rig.rec.finished.first().second, LinkOutcome::NoReply);
     QCOMPARE(rig.peer.requests.size(), 1);  // the reply was not taken as block 0
     QVERIFY(!rig.link.pending().pendingSetupLoad);
+}
+
+// A late 16-byte reply (a keep-alive answer, a result) that reaches the link
+// just before block 0 is a reply of its own: it is ignored, and block 0 behind
+// it is still taken.
+void TestDeviceLink::staleReplyBeforeTheFirstBlock_data() {
+    QTest::addColumn<bool>("together");
+    QTest::newRow("in one piece with the block") << true;
+    QTest::newRow("apart") << false;
+}
+
+void TestDeviceLink::staleReplyBeforeTheFirstBlock() {
+    QFETCH(bool, together);
+    Rig rig;
+    QVERIFY(rig.up());
+    SetupData onDevice;
+    loadDefaults(onDevice);
+    onDevice.setups[0].banks[0].alarmArea[2].matchPercent = 33;
+    const QByteArray image = imageOf(onDevice);
+    bool first = true;
+    rig.peer.setResponder([&](const QByteArray& req) {
+        const int block = blockNumber(req);
+        QByteArray r = replyFrame(6, 107, {}, 1040);
+        r[5] = char(image.size() >> 8);
+        r[6] = char(image.size());
+        const QByteArray data = image.mid(qsizetype(block) * 1024, 1024);
+        r.replace(16, data.size(), data);
+        if (first) {
+            first = false;
+            const QByteArray stale = replyFrame(6, 128);
+            if (together) return rig.peer.send(stale + r);
+            rig.peer.send(stale);
+            QTimer::singleShot(20, rig.peer.socket(), [&rig, r] { rig.peer.send(r); });
+            return;
+        }
+        rig.peer.send(r);
+    });
+    QSignalSpy loaded(&rig.link, &DeviceLink::setupLoaded);
+    rig.link.pending().pendingSetupLoad = true;
+    rig.link.startPendingRequest();
+    QTRY_COMPARE(loaded.size(), 1);
+    QCOMPARE(imageOf(rig.setup), image);
+    QCOMPARE(rig.rec.lines.last(), u"finished done"_s);
+}
+
+// A data read that the device refuses with a bare header ends on that
+// header, not on the reply time-out.
+void TestDeviceLink::refusedDataReadEndsAtOnce() {
+    Timings t = testTimings();
+    t.replyTimeoutMs = 5000;
+    Rig rig(t);
+    QVERIFY(rig.up());
+    rig.peer.setResponder([&](const QByteArray&) { rig.peer.send(replyFrame(21, 115)); });
+    Frame f{};
+    f[0] = 'B';
+    f[1] = 'F';
+    f[3] = 115;
+    rig.link.prepareFrame(f);
+    rig.link.pending().pendingNetworkRead = true;
+    rig.link.startPendingRequest();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.link.pending().pendingNetworkRead, 3000);
+    QVERIFY(!rig.rec.has(u"info N11"_s));  // no time-out box
+}
+
+// A reply that is ignored during a download leaves the time-out running on
+// its remainder; the next request still gets the full time-out.
+void TestDeviceLink::ignoredReplyDoesNotShortenLaterTimeouts() {
+    Timings t = testTimings();
+    t.replyTimeoutMs = 600;
+    Rig rig(t);
+    QVERIFY(rig.up());
+    rig.peer.setResponder([&](const QByteArray& req) {
+        if (quint8(req[3]) == 107)  // a reply to something else, 500 ms in
+            QTimer::singleShot(500, rig.peer.socket(),
+                               [&rig] { rig.peer.send(replyFrame(6, 171, {}, 1040)); });
+        if (quint8(req[3]) == 115)  // answered well within the full time-out
+            QTimer::singleShot(300, rig.peer.socket(),
+                               [&rig] { rig.peer.send(replyFrame(6, 115, {}, 1040)); });
+    });
+    rig.link.pending().pendingSetupLoad = true;
+    rig.link.startPendingRequest();
+    QTRY_COMPARE(rig.rec.finished.size(), 1);
+    QCOMPARE(rig.rec.finished.last().second, LinkOutcome::NoReply);
+    Frame f{};
+    f[0] = 'B';
+    f[1] = 'F';
+    f[3] = 115;
+    rig.link.prepareFrame(f);
+    rig.link.pending().pendingNetworkRead = true;
+    rig.link.startPendingRequest();
+    QTRY_COMPARE(rig.rec.finished.size(), 2);
+    QCOMPARE(rig.rec.finished.last().second, LinkOutcome::Done);
 }
 
 void TestDeviceLink::counterDownloadLongerThanItsTarget() {
