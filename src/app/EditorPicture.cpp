@@ -18,7 +18,9 @@ QStringList loadPictureFilters() {
     return {u"JPEG-Grafikdatei (*.jpg)"_s, u"JPEG-Grafikdatei (*.jpeg)"_s, u"Bitmaps (*.bmp)"_s};
 }
 
-QStringList savePictureFilters() { return loadPictureFilters(); }
+QStringList savePictureFilters() {
+    return loadPictureFilters();
+}
 
 PictureFilter pictureFilterFromIndex(int index) {
     return index == 0 ? PictureFilter::Jpg : index == 1 ? PictureFilter::Jpeg : PictureFilter::Bmp;
@@ -57,6 +59,11 @@ QImage loadEditorPicture(const QString& path, PictureFilter filter, QString* err
 
 bool saveEditorPicture(const QImage& picture, const QString& path, PictureFilter filter,
                        QString* error) {
+    if (picture.isNull()) {
+        // Nothing to write; an existing file the operator picked stays as it is.
+        *error = u"there is no picture to save"_s;
+        return false;
+    }
     QByteArray bytes;
     if (filter == PictureFilter::Bmp) {
         bytes = encodeBitmap(picture);

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -96,7 +97,12 @@ void TForm1::setWindows(const Windows& windows) {
         connect(m_windows.net, &TNetF::connectionLineChanged, this,
                 [this](const QString& text, StatusColour colour) { setStatus(0, text, colour); });
     if (m_windows.draw) {
-        m_windows.draw->setParent(m_central);
+        // The editor keeps its designed size; where the main window is smaller
+        // than the placement rule allows for, its frame scrolls.
+        m_editorFrame = new QScrollArea(m_central);
+        m_editorFrame->setObjectName(u"EditorFrame"_s);
+        m_editorFrame->setFrameShape(QFrame::NoFrame);
+        m_editorFrame->setWidget(m_windows.draw);
         m_windows.draw->show();
         placeEditor();
     }
@@ -202,7 +208,12 @@ void TForm1::buildToolBar() {
     tb->setMovable(false);
     tb->setIconSize(QSize(32, 32));
     auto act = [this](const QString& name) { return findChild<QAction*>(name); };
-    addToolButton(1, 0, act(u"D13"_s))->setToolTip(u"Setup speichern"_s);
+    // A tool button shows its action's tool tip, so hints go on the action.
+    auto hint = [](QToolButton* b, const QString& text) {
+        b->defaultAction()->setToolTip(text);
+        return b;
+    };
+    hint(addToolButton(1, 0, act(u"D13"_s)), u"Setup speichern"_s);
     addToolButton(2, 1, act(u"D11"_s));
     tb->addSeparator();
     addToolButton(4, 2, act(u"E11"_s));
@@ -213,15 +224,19 @@ void TForm1::buildToolBar() {
     tb->addSeparator();
     addToolButton(10, 6, act(u"F11"_s));
     tb->addSeparator();
-    addToolButton(12, 7, nullptr);  // live view
+    addToolButton(12, 7, act(u"F12"_s));
+    tb->addSeparator();
     addToolButton(13, 8, nullptr);  // alarm management
+    tb->addSeparator();
     addToolButton(14, 9, nullptr);  // time zones
-    m_thermalButton = addToolButton(20, 13, nullptr);
-    m_thermalButton->setToolTip(u"Wärmebildkamera"_s);
-    addToolButton(21, 11, nullptr)->setToolTip(u"Tracking"_s);
-    addToolButton(18, 10, nullptr)->setToolTip(u"Network"_s);
-    m_dvrButton = addToolButton(24, 14, nullptr);
-    m_dvrButton->setToolTip(u"DVR"_s);
+    tb->addSeparator();
+    m_thermalButton = hint(addToolButton(20, 13, nullptr), u"Wärmebildkamera"_s);
+    tb->addSeparator();
+    hint(addToolButton(21, 11, nullptr), u"Tracking"_s);
+    tb->addSeparator();
+    hint(addToolButton(18, 10, nullptr), u"Network"_s);
+    tb->addSeparator();
+    m_dvrButton = hint(addToolButton(24, 14, nullptr), u"DVR"_s);
     // Hidden until a login reports SD-card functions.
     setDvrVisible(false);
 }
@@ -254,7 +269,10 @@ void TForm1::connectLink() {
             kind == BoxKind::Warning ? Prompts::Icon::Warning : Prompts::Icon::Information,
             windowTitle(), linkText(text));
     });
-    connect(&link, &DeviceLink::disconnected, this, [this] { setDvrVisible(false); });
+    // A closed connection forgets what the login reported; the next login
+    // reports it again.
+    connect(&link, &DeviceLink::disconnected, this,
+            [this] { m_session.link.setDvrAvailable(false); });
     connect(&link, &DeviceLink::dvrAvailableChanged, this, &TForm1::setDvrVisible);
     connect(&link, &DeviceLink::setupLoaded, this,
             [this](DecodeStatus) { afterWholeSetupChange(); });
@@ -334,7 +352,7 @@ void TForm1::openSetupFile() {
     const SetupFileResult r = readSetupFile(path, m_session.setup, picture);
     if (!r.ok()) {
         qCWarning(lcMain) << r.message;
-        if (r.error == SetupFileError::LengthBeyondLimit || r.error == SetupFileError::Truncated)
+        if (r.error == SetupFileError::LengthBeyondLimit)
             m_prompts.message(Prompts::Icon::Warning, windowTitle(), mainText(26));
         else
             m_prompts.message(Prompts::Icon::Error, windowTitle(), r.message);
@@ -435,7 +453,11 @@ void TForm1::setDeviceClock() {
 }
 
 void TForm1::toggleEditor() {
-    if (m_windows.draw) m_windows.draw->setVisible(!m_windows.draw->isVisible());
+    if (m_editorFrame) m_editorFrame->setVisible(!m_editorFrame->isVisible());
+}
+
+QRect TForm1::editorFrameGeometry() const {
+    return m_editorFrame ? m_editorFrame->geometry() : QRect();
 }
 
 void TForm1::showLiveView() {
@@ -476,9 +498,9 @@ void TForm1::languageApplied() {
 // ---- window events -------------------------------------------------------------
 
 void TForm1::placeEditor() {
-    if (!m_windows.draw) return;
+    if (!m_editorFrame) return;
     const WindowPlacement p = placeWindows(size());
-    m_windows.draw->setGeometry(6, 6, p.editor.width(), p.editor.height());
+    m_editorFrame->setGeometry(6, 6, p.editor.width(), p.editor.height());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

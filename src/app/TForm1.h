@@ -19,6 +19,7 @@ class QLabel;
 class QAction;
 class QMenu;
 class QToolButton;
+class QScrollArea;
 
 namespace quorva {
 
@@ -82,6 +83,8 @@ public:
     void languageApplied();
     // The thermal button's picture follows thermalActive.
     void updateThermalButton();
+    // Where the area editor is shown (placed by the main window's size).
+    QRect editorFrameGeometry() const;
     // The DVR tool button and the "Log File speichern" menu.
     bool dvrVisible() const;
     // Runs when the counter export timer fires after a counter download.
@@ -113,6 +116,7 @@ private:
     i18n::Relabeler& m_relabeler;
     Windows m_windows;
     QWidget* m_central = nullptr;
+    QScrollArea* m_editorFrame = nullptr;
 
     QLabel* m_panels[3] = {};
     StatusColour m_panelColours[3] = {};

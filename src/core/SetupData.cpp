@@ -208,20 +208,33 @@ void setupFromBytes(Setup& setup, std::span<const std::uint8_t> in) {
     intsFromLe(setup, buf.data(), kSetupBytes);
 }
 
+// The global block's byte fields: pictureCommand amid the int32 fields, and
+// everything from counterZones on.
+constexpr std::size_t kCommandAt = offsetof(GlobalBlock, pictureCommand);
+constexpr std::size_t kCommandEnd = kCommandAt + sizeof(GlobalBlock::pictureCommand);
+
 void globalToBytes(const GlobalBlock& global, std::span<std::uint8_t, kGlobalBytes> out) {
-    intsToLe(global, out.data(), kGlobalIntBytes);
-    std::memcpy(out.data() + kGlobalIntBytes,
-                reinterpret_cast<const std::uint8_t*>(&global) + kGlobalIntBytes,
-                kGlobalBytes - kGlobalIntBytes);
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(&global);
+    std::memcpy(out.data(), raw, kGlobalBytes);
+    for (std::size_t off = 0; off < kGlobalIntBytes; off += 4) {
+        if (off >= kCommandAt && off < kCommandEnd) continue;
+        std::int32_t v;
+        std::memcpy(&v, raw + off, 4);
+        storeLe32(out.data() + off, static_cast<std::uint32_t>(v));
+    }
 }
 
 void globalFromBytes(GlobalBlock& global, std::span<const std::uint8_t> in) {
     std::array<std::uint8_t, kGlobalBytes> buf;
     globalToBytes(global, buf);
     std::memcpy(buf.data(), in.data(), std::min(in.size(), kGlobalBytes));
-    intsFromLe(global, buf.data(), kGlobalIntBytes);
-    std::memcpy(reinterpret_cast<std::uint8_t*>(&global) + kGlobalIntBytes,
-                buf.data() + kGlobalIntBytes, kGlobalBytes - kGlobalIntBytes);
+    auto* raw = reinterpret_cast<std::uint8_t*>(&global);
+    std::memcpy(raw, buf.data(), kGlobalBytes);
+    for (std::size_t off = 0; off < kGlobalIntBytes; off += 4) {
+        if (off >= kCommandAt && off < kCommandEnd) continue;
+        const auto v = static_cast<std::int32_t>(loadLe32(buf.data() + off));
+        std::memcpy(raw + off, &v, 4);
+    }
 }
 
 }  // namespace quorva

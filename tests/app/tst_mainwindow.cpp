@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstring>
 
@@ -30,6 +31,9 @@ private Q_SLOTS:
     void questionsAnsweredCancelSendNothing();
     void saveThenOpenRestoresSetupAndTitle();
     void brokenFileChangesNothing();
+    void toolBarButtonsAndHints();
+    void editorFollowsThePlacementRule();
+    void nothingToSaveLeavesTheFile();
     void germanFileCarriesTheBuiltInCaptions_data();
     void germanFileCarriesTheBuiltInCaptions();
 };
@@ -181,6 +185,52 @@ void TestMainWindow::brokenFileChangesNothing() {
              QStringList{u"Die gewählte Datei ist keine gültige Setup-Datei!"_s});
     QVERIFY(std::memcmp(&app.session.setup, &before, sizeof before) == 0);
     QCOMPARE(app.form().windowTitle(), title);
+}
+
+void TestMainWindow::toolBarButtonsAndHints() {
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    auto button = [&](int n) {
+        return app.form().findChild<QToolButton*>(u"ToolButton%1"_s.arg(n));
+    };
+    // Windows of this release are reachable from the tool bar.
+    for (int n : {1, 2, 4, 6, 7, 8, 10, 12})
+        QVERIFY2(button(n)->isEnabled(), qPrintable(QString::number(n)));
+    // A hint survives a change of the button's picture and a new language.
+    app.session.setup.global.thermalActive = 1;
+    app.form().updateThermalButton();
+    QCOMPARE(button(20)->toolTip(), u"Wärmebildkamera"_s);
+    QCOMPARE(button(1)->toolTip(), u"Setup speichern"_s);
+    app.prompts.fileNames.enqueue(app.path(u"Deutsch.txt"_s));
+    app.form().chooseLanguage();
+    app.form().updateThermalButton();
+    QCOMPARE(button(20)->toolTip(), u"Wärmebildkamera"_s);
+    QVERIFY(!button(1)->toolTip().isEmpty());
+    QVERIFY(!app.form().dvrVisible());
+}
+
+void TestMainWindow::editorFollowsThePlacementRule() {
+    AppFixture app;
+    app.form().show();
+    app.form().resize(1000, 700);
+    QCOMPARE(app.form().size(), QSize(1000, 700));
+    QCOMPARE(app.form().editorFrameGeometry().size(), QSize(985, 582));
+    app.form().resize(1600, 900);
+    QCOMPARE(app.form().editorFrameGeometry().size(), QSize(1290, 690));
+}
+
+void TestMainWindow::nothingToSaveLeavesTheFile() {
+    AppFixture app;
+    QFile f(app.path(u"keep.bmp"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old picture");
+    f.close();
+    app.windows->draw.setPicture(QImage());
+    app.prompts.fileChoices.enqueue({app.path(u"keep.bmp"_s), 2});
+    app.form().savePicture();
+    QCOMPARE(app.prompts.messages().size(), 1);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old picture"));
 }
 
 // The shipped German file must say what the windows say by themselves: a

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void resetAndClockReachTheDevice();
     void resetWithoutConnectionDoesNotTakeTheNextLogin();
     void liveViewHandsItsPictureToTheEditor();
+    void dvrFunctionsFollowEveryLogin();
 };
 
 void TestMainWindowDevice::loadEditSendSetup() {
@@ -148,6 +149,20 @@ void TestMainWindowDevice::liveViewHandsItsPictureToTheEditor() {
     // The street scene is not black anywhere near the middle.
     QVERIFY(taken.pixel(400, 300) != qRgb(0, 0, 0));
     QVERIFY(!app.session.link.pending().pendingLiveImage);
+}
+
+void TestMainWindowDevice::dvrFunctionsFollowEveryLogin() {
+    auto device = startDevice();
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    QVERIFY(connectAndLogin(app, *device, u"1234"_s));
+    QVERIFY(app.form().dvrVisible());
+    app.form().disconnectDevice();
+    QTRY_VERIFY(!app.session.link.isConnected());
+    QVERIFY(!app.form().dvrVisible());
+    app.prompts.shown.clear();
+    QVERIFY(connectAndLogin(app, *device, u"1234"_s));
+    QVERIFY(app.form().dvrVisible());
 }
 
 QTEST_MAIN(TestMainWindowDevice)

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace quorva::i18n {
 namespace {
@@ -74,6 +75,13 @@ bool setCaption(QObject* o, const QString& text) {
 }
 
 bool setHint(QObject* o, const QString& text) {
+    // A tool button takes its tool tip from its action again whenever the
+    // action changes, so the hint belongs on the action.
+    if (auto* b = qobject_cast<QToolButton*>(o); b && b->defaultAction()) {
+        b->defaultAction()->setToolTip(text);
+        b->setToolTip(text);
+        return true;
+    }
     if (auto* a = qobject_cast<QAction*>(o)) {
         a->setToolTip(text);
         return true;
