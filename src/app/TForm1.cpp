@@ -30,7 +30,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcMain, "quorva.main")
+Q_LOGGING_CATEGORY(lcMain, "quorva.main", QtInfoMsg)
 
 namespace quorva {
 namespace {

@@ -1,5 +1,5 @@
 #include "live/LiveLog.h"
 
 namespace quorva::live {
-Q_LOGGING_CATEGORY(lcLive, "quorva.live")
+Q_LOGGING_CATEGORY(lcLive, "quorva.live", QtInfoMsg)
 }

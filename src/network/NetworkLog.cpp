@@ -1,3 +1,3 @@
 #include "network/NetworkLog.h"
 
-Q_LOGGING_CATEGORY(lcNetwork, "quorva.network")
+Q_LOGGING_CATEGORY(lcNetwork, "quorva.network", QtInfoMsg)
