@@ -5,7 +5,7 @@
 
 namespace quorva::i18n {
 namespace {
-Q_LOGGING_CATEGORY(lcI18n, "quorva.i18n")
+Q_LOGGING_CATEGORY(lcI18n, "quorva.i18n", QtInfoMsg)
 }
 
 TextTargets& Relabeler::attach(Section section, QWidget* window) {
