@@ -27,8 +27,8 @@ bool saveEditorPicture(const QImage& picture, const QString& path, PictureFilter
 
 // Where the main window keeps its companions whenever it paints.
 struct WindowPlacement {
-    QSize editor;  // TDrawF, placed at main top + 83, left + 6
-    QSize alarm;   // TAlarmF
+    QSize editor;     // TDrawF, placed at main top + 83, left + 6
+    QSize alarm;      // TAlarmF
     QSize timeZones;  // TTimeF
 };
 WindowPlacement placeWindows(QSize mainSize);

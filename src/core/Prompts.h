@@ -25,8 +25,8 @@ public:
     // ("QUORVA (*.qrs)"). The save dialog asks before overwriting.
     virtual QString openFileName(const QString& title, const QString& folder,
                                  const QString& filter) = 0;
-    virtual QString saveFileName(const QString& title, const QString& folder,
-                                 const QString& filter, const QString& defaultSuffix) = 0;
+    virtual QString saveFileName(const QString& title, const QString& folder, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
 
     // File dialogs where the chosen filter matters (it decides the format).
     struct FileChoice {

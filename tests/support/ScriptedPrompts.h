@@ -21,8 +21,8 @@ public:
     };
 
     QList<Shown> shown;
-    QQueue<bool> answers;      // for ask()
-    QQueue<QString> fileNames;  // for open and save dialogs
+    QQueue<bool> answers;            // for ask()
+    QQueue<QString> fileNames;       // for open and save dialogs
     QQueue<FileChoice> fileChoices;  // for dialogs where the filter matters
     QStringList unexpected;
 
@@ -67,8 +67,7 @@ public:
         shown.append({Shown::SaveFile, Icon::Information, title, {}});
         return nextFile(title);
     }
-    FileChoice openFile(const QString& title, const QString&, const QStringList&,
-                        int) override {
+    FileChoice openFile(const QString& title, const QString&, const QStringList&, int) override {
         shown.append({Shown::OpenFile, Icon::Information, title, {}});
         return nextChoice(title);
     }

@@ -26,8 +26,8 @@ bool QtPrompts::askWarning(const QString& title, const QString& text) {
 }
 
 bool QtPrompts::confirm(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Information, title, text,
-                    QMessageBox::Ok | QMessageBox::Cancel, m_parent);
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    m_parent);
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -36,8 +36,8 @@ QString QtPrompts::openFileName(const QString& title, const QString& folder,
     return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
 }
 
-QString QtPrompts::saveFileName(const QString& title, const QString& folder,
-                                const QString& filter, const QString& defaultSuffix) {
+QString QtPrompts::saveFileName(const QString& title, const QString& folder, const QString& filter,
+                                const QString& defaultSuffix) {
     QFileDialog dlg(m_parent, title, folder, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultSuffix);

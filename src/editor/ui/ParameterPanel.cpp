@@ -76,7 +76,8 @@ void setTextColour(QLabel* l, const QColor& c) {
 
 }  // namespace
 
-ParameterPanel::ParameterPanel(SetupData& setup, const i18n::MessageTable& messages, QWidget* parent)
+ParameterPanel::ParameterPanel(SetupData& setup, const i18n::MessageTable& messages,
+                               QWidget* parent)
     : QWidget(parent), m_data(setup), m_messages(messages) {
     setObjectName(u"ParameterPanel"_s);
     for (int i = 0; i < 3; ++i) m_linkIcons[static_cast<std::size_t>(i)] = linkIcon(i);
