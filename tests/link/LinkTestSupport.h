@@ -15,6 +15,7 @@
 
 #include "core/DeviceLink.h"
 #include "support/ScriptedPeer.h"
+#include "support/TestTimings.h"
 
 namespace linktest {
 
@@ -100,20 +101,7 @@ struct Recorder {
     int disconnects = 0;
 };
 
-// Timings for tests: generous where a time-out is not the point (a loaded
-// machine must not fail a test), short where it is; keep-alive off unless a
-// test turns it on.
-inline quorva::Timings testTimings() {
-    quorva::Timings t;
-    t.replyTimeoutMs = 5000;
-    t.keepAlivePeriodMs = 3600 * 1000;
-    t.keepAliveReplyMs = 5000;
-    t.dialogCloseMs = 10;
-    t.resultWaitMs = 5000;
-    t.firmwareResultWaitMs = 5000;
-    t.notConnectedCloseMs = 10;
-    return t;
-}
+inline quorva::Timings testTimings() { return quorva::test::generousTimings(); }
 
 // clang-format off
 inline const std::pair<const char*, bool quorva::PendingRequests::*> kFlags[] = {

@@ -21,6 +21,7 @@
 #include "i18n/MessageTable.h"
 #include "network/LinkTexts.h"
 #include "support/ScriptedPeer.h"
+#include "support/TestTimings.h"
 #include "support/ScriptedPrompts.h"
 
 namespace linkui {
@@ -33,19 +34,7 @@ inline quorva::i18n::MessageTable namedTable(int size, QChar prefix) {
     return t;
 }
 
-// Generous where a time-out is not the point, so a loaded machine does not
-// fail a test; the keep-alive is off.
-inline quorva::Timings testTimings() {
-    quorva::Timings t;
-    t.replyTimeoutMs = 5000;
-    t.keepAlivePeriodMs = 3600 * 1000;
-    t.keepAliveReplyMs = 5000;
-    t.dialogCloseMs = 10;
-    t.resultWaitMs = 5000;
-    t.firmwareResultWaitMs = 5000;
-    t.notConnectedCloseMs = 10;
-    return t;
-}
+inline quorva::Timings testTimings() { return quorva::test::generousTimings(); }
 
 // The link and the texts the windows are built over. The link's message
 // boxes go to the scripted prompts as the main window would show them.
