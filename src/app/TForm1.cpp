@@ -248,7 +248,7 @@ void TForm1::buildStatusBar() {
         m_panels[i]->setObjectName(u"StatusPanel%1"_s.arg(i));
         m_panels[i]->setMinimumWidth(widths[i]);
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
-        statusBar()->addWidget(m_panels[i], i == 0 ? 0 : 0);
+        statusBar()->addWidget(m_panels[i]);
     }
     statusBar()->setObjectName(u"StatusBar1"_s);
 }
