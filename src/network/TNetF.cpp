@@ -1,5 +1,8 @@
 #include "network/TNetF.h"
 
+#include <QTimer>
+#include <utility>
+
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -81,7 +84,18 @@ TNetF::TNetF(DeviceLink& link, const i18n::MessageTable& messages, Prompts& prom
     });
     connect(m_grid, &QTableWidget::cellChanged, this, &TNetF::gridCellChanged);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        if (!m_filling && !m_committing && !m_edit->isChecked() && row >= 0) chooseRow(row);
+        if (m_filling || m_committing || m_edit->isChecked() || row < 0) return;
+        chooseRow(row);
+        // A press that moved to this row has chosen it already.
+        m_rowJustChosen = true;
+        QTimer::singleShot(0, this, [this] { m_rowJustChosen = false; });
+    });
+    // A press on the row that is already current chooses it too: with a
+    // single entry there is no other row to move to first.
+    connect(m_grid, &QTableWidget::cellPressed, this, [this](int row, int) {
+        const bool chosen = std::exchange(m_rowJustChosen, false);
+        if (chosen || m_filling || m_committing || m_edit->isChecked() || row < 0) return;
+        chooseRow(row);
     });
 
     connect(&m_link, &DeviceLink::connected, this, &TNetF::onConnected);

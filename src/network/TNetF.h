@@ -108,6 +108,7 @@ private:
     QPushButton* m_new = nullptr;
     QPushButton* m_search = nullptr;
     QLabel* m_panels[2] = {};
+    bool m_rowJustChosen = false;
 };
 
 }  // namespace quorva

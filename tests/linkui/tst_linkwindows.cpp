@@ -731,6 +731,12 @@ void TestLinkWindows::chooseRow() {
     QCOMPARE(w.net.deviceAddress(), u"127.0.0.1"_s);
     QCOMPARE(w.net.devicePort(), 8181);
 
+    // The row that is already current is chosen again by a click.
+    auto* ip = w.net.findChild<QLineEdit*>(u"IpField"_s);
+    ip->setText(u"10.0.0.9"_s);
+    clickCell(w.net, 0, 1);
+    QCOMPARE(fieldText(&w.net, u"IpField"_s), u"127.000.000.001"_s);
+
     clickCell(w.net, 1, 1);
     QCOMPARE(fieldText(&w.net, u"IpField"_s), u"abc"_s);
     QCOMPARE(fieldText(&w.net, u"HostNameField"_s), u"kvt.local"_s);
