@@ -101,7 +101,9 @@ struct Recorder {
     int disconnects = 0;
 };
 
-inline quorva::Timings testTimings() { return quorva::test::generousTimings(); }
+inline quorva::Timings testTimings() {
+    return quorva::test::generousTimings();
+}
 
 // clang-format off
 inline const std::pair<const char*, bool quorva::PendingRequests::*> kFlags[] = {

@@ -28,17 +28,31 @@ int blockNumber(const QByteArray& frame) {
 // A peer that plays a device for block downloads: serves `payload` under
 // command `cmd`, announcing `announced` in the header the way the command
 // wants (16 bits for the setup, 24 for counters), each reply in `pieces`.
+// Block `block` of a download of `payload`, as the device sends it.
+QByteArray downloadBlock(int cmd, const QByteArray& payload, quint32 announced, int block) {
+    QByteArray r = replyFrame(6, cmd, {}, 1040);
+    r[4] = char(cmd == 107 ? 0 : announced >> 16);
+    r[5] = char(announced >> 8);
+    r[6] = char(announced);
+    const QByteArray data = payload.mid(qsizetype(block) * 1024, 1024);
+    r.replace(16, data.size(), data);
+    return r;
+}
+
+// A prepared 1040-byte frame that carries only its command.
+Frame commandFrame(int cmd) {
+    Frame f{};
+    f[0] = 'B';
+    f[1] = 'F';
+    f[3] = std::uint8_t(cmd);
+    return f;
+}
+
 void serveDownload(ScriptedPeer& peer, int cmd, const QByteArray& payload, quint32 announced,
                    int pieces) {
     peer.setResponder([&peer, cmd, payload, announced, pieces](const QByteArray& req) {
         if (quint8(req[3]) != cmd) return;
-        const int block = blockNumber(req);
-        QByteArray r = replyFrame(6, cmd, {}, 1040);
-        r[4] = char(cmd == 107 ? 0 : announced >> 16);
-        r[5] = char(announced >> 8);
-        r[6] = char(announced);
-        const QByteArray data = payload.mid(qsizetype(block) * 1024, 1024);
-        r.replace(16, data.size(), data);
+        const QByteArray r = downloadBlock(cmd, payload, announced, blockNumber(req));
         if (pieces > 1)
             peer.sendInPieces(r, pieces);
         else
@@ -575,12 +589,7 @@ void TestDeviceLink::staleReplyBeforeTheFirstBlock() {
     const QByteArray image = imageOf(onDevice);
     bool first = true;
     rig.peer.setResponder([&](const QByteArray& req) {
-        const int block = blockNumber(req);
-        QByteArray r = replyFrame(6, 107, {}, 1040);
-        r[5] = char(image.size() >> 8);
-        r[6] = char(image.size());
-        const QByteArray data = image.mid(qsizetype(block) * 1024, 1024);
-        r.replace(16, data.size(), data);
+        const QByteArray r = downloadBlock(107, image, quint32(image.size()), blockNumber(req));
         if (first) {
             first = false;
             const QByteArray stale = replyFrame(6, 128);
@@ -607,11 +616,7 @@ void TestDeviceLink::refusedDataReadEndsAtOnce() {
     Rig rig(t);
     QVERIFY(rig.up());
     rig.peer.setResponder([&](const QByteArray&) { rig.peer.send(replyFrame(21, 115)); });
-    Frame f{};
-    f[0] = 'B';
-    f[1] = 'F';
-    f[3] = 115;
-    rig.link.prepareFrame(f);
+    rig.link.prepareFrame(commandFrame(115));
     rig.link.pending().pendingNetworkRead = true;
     rig.link.startPendingRequest();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.link.pending().pendingNetworkRead, 3000);
@@ -637,11 +642,7 @@ void TestDeviceLink::ignoredReplyDoesNotShortenLaterTimeouts() {
     rig.link.startPendingRequest();
     QTRY_COMPARE(rig.rec.finished.size(), 1);
     QCOMPARE(rig.rec.finished.last().second, LinkOutcome::NoReply);
-    Frame f{};
-    f[0] = 'B';
-    f[1] = 'F';
-    f[3] = 115;
-    rig.link.prepareFrame(f);
+    rig.link.prepareFrame(commandFrame(115));
     rig.link.pending().pendingNetworkRead = true;
     rig.link.startPendingRequest();
     QTRY_COMPARE(rig.rec.finished.size(), 2);

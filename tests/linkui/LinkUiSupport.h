@@ -21,8 +21,8 @@
 #include "i18n/MessageTable.h"
 #include "network/LinkTexts.h"
 #include "support/ScriptedPeer.h"
-#include "support/TestTimings.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TestTimings.h"
 
 namespace linkui {
 
@@ -34,7 +34,9 @@ inline quorva::i18n::MessageTable namedTable(int size, QChar prefix) {
     return t;
 }
 
-inline quorva::Timings testTimings() { return quorva::test::generousTimings(); }
+inline quorva::Timings testTimings() {
+    return quorva::test::generousTimings();
+}
 
 // The link and the texts the windows are built over. The link's message
 // boxes go to the scripted prompts as the main window would show them.
