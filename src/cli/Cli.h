@@ -20,6 +20,9 @@ void printOut(const QString& line);
 
 // `args` are the words after the group name.
 int runSetupCommand(const QStringList& args);
+// setup copy-zone IN OUT --from 1|2: the copy dialog's copy from setup
+// `from` to the other, picture kept; OUT is not written on any failure.
+int runSetupCopyZone(const QString& in, const QString& out, int from);
 
 // Where and how to reach the device: --host H (no default, so that nothing
 // on a network is contacted by accident), --port N, --password PW or the

@@ -148,6 +148,24 @@ int cmdShow(const QStringList& args) {
     return kExitOk;
 }
 
+int cmdCopyZone(const QStringList& args) {
+    QStringList positional;
+    QString from;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--from"_s && i + 1 < args.size() && from.isEmpty())
+            from = args[++i];
+        else if (args[i].startsWith(u"--"_s))
+            return usage(u"copy-zone IN.qrs OUT.qrs --from 1|2"_s);
+        else
+            positional << args[i];
+    }
+    if (positional.size() != 2 || from.isEmpty())
+        return usage(u"copy-zone IN.qrs OUT.qrs --from 1|2"_s);
+    bool ok = false;
+    const int n = from.toInt(&ok);
+    return runSetupCopyZone(positional[0], positional[1], ok ? n : 0);
+}
+
 }  // namespace
 
 int runSetupCommand(const QStringList& args) {
@@ -157,8 +175,9 @@ int runSetupCommand(const QStringList& args) {
     if (sub == u"encode"_s) return cmdEncode(rest);
     if (sub == u"decode"_s) return cmdDecode(rest);
     if (sub == u"show"_s) return cmdShow(rest);
+    if (sub == u"copy-zone"_s) return cmdCopyZone(rest);
     printError(
-        u"quorva-cli setup: unknown command '%1' (defaults, encode, decode, show)"_s.arg(sub));
+        u"quorva-cli setup: unknown command '%1' (defaults, encode, decode, show, copy-zone)"_s.arg(sub));
     return kExitUsage;
 }
 

@@ -31,6 +31,7 @@ constexpr auto kUsage =
     "       quorva-cli setup encode IN.qrs OUT.img\n"
     "       quorva-cli setup decode IN.img OUT.qrs [--base BASE.qrs]\n"
     "       quorva-cli setup show IN.qrs\n"
+    "       quorva-cli setup copy-zone IN.qrs OUT.qrs --from 1|2\n"
     "       quorva-cli [device options] setup pull OUT.qrs [--base BASE.qrs]\n"
     "       quorva-cli [device options] setup push IN.qrs\n"
     "       quorva-cli [device options] device ping|clock|reset\n"

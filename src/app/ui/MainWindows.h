@@ -13,6 +13,10 @@
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
 #include "network/TNetF.h"
+#include "alarm/TThermalF.h"
+#include "schedule/TCopyF.h"
+#include "schedule/TTimeF.h"
+#include "tracking/TTrackF.h"
 
 namespace quorva {
 
@@ -30,6 +34,10 @@ public:
     // False when Language.ini is missing (the caller warns).
     bool applyLanguage(const QString& languageFile = {});
 
+private:
+    void attachSetupEditors();
+
+public:
     Session& session;
     i18n::Relabeler& relabeler;
     TForm1 form1;
@@ -38,8 +46,12 @@ public:
     TDrawF draw;
     TNetF net;
     TPassF pass;
+    TTimeF time;
     TVidF vid;
     TToolboxF toolbox;
+    TThermalF thermal;
+    TTrackF track;
+    TCopyF copy;
 };
 
 }  // namespace quorva
