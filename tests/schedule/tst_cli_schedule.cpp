@@ -106,8 +106,8 @@ void TestCliSchedule::copyZoneRefuses_data() {
     QTest::addColumn<int>("code");
     const QString c = u"copy-zone"_s;
     // clang-format off
-    QTest::newRow("from 3")        << QStringList{c, u"in.qrs"_s, u"out.qrs"_s, u"--from"_s, u"3"_s} << 1;
-    QTest::newRow("from x")        << QStringList{c, u"in.qrs"_s, u"out.qrs"_s, u"--from"_s, u"x"_s} << 1;
+    QTest::newRow("from 3")        << QStringList{c, u"in.qrs"_s, u"out.qrs"_s, u"--from"_s, u"3"_s} << 2;
+    QTest::newRow("from x")        << QStringList{c, u"in.qrs"_s, u"out.qrs"_s, u"--from"_s, u"x"_s} << 2;
     QTest::newRow("missing input") << QStringList{c, u"no.qrs"_s, u"out.qrs"_s, u"--from"_s, u"1"_s} << 1;
     QTest::newRow("no --from")     << QStringList{c, u"in.qrs"_s, u"out.qrs"_s}                      << 2;
     QTest::newRow("unknown flag")  << QStringList{c, u"in.qrs"_s, u"out.qrs"_s, u"--to"_s, u"1"_s}   << 2;
