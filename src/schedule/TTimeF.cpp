@@ -33,7 +33,7 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
 QWidget* legendEntry(QRgb colour, const QString& name, const QString& text, QWidget* parent) {
     auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 12, 0);
+    h->setContentsMargins(0, 3, 12, 3);
     auto* square = new QLabel(w);
     square->setFixedSize(14, 14);
     square->setStyleSheet(
@@ -98,6 +98,7 @@ void TTimeF::buildWindow() {
         legendEntry(qRgb(128, 128, 128), u"LMDLabel15"_s, u"Dämmerungsschalter aktiv"_s, this));
     legend->addStretch();
     top->addLayout(legend);
+    top->addStretch();
 
     auto* bottom = new QHBoxLayout;
     auto* sync = new QGroupBox(u"Synchronisation"_s, this);

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "app/AppFixture.h"
+#include "app/EditorPicture.h"
 #include "tracking/TrackingRules.h"
 
 using namespace quorva;
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     for (int d = 0; d < 5; ++d)
         for (int q = 32; q < 72; ++q) data.global.timeTable[1][q * 7 + d] = 1;
     for (int q = 0; q < 96; ++q) data.global.timeTable[0][q * 7 + 6] = 0;
+    w.time.resize(placeWindows(QSize(1592, 804)).timeZones);
     save(w.time, u"timef-timeserver.png"_s);
     save(w.copy, u"copyf.png"_s);
     save(w.thermal, u"thermalf-off.png"_s);

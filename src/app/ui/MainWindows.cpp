@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "app/EditorPicture.h"
 #include "app/Session.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/ui/Relabeler.h"
@@ -52,7 +53,11 @@ void MainWindows::attachSetupEditors() {
     relabeler.attach(i18n::Section::ThermalF, &thermal);
     relabeler.attach(i18n::Section::TrackingF, &track);
     relabeler.attach(i18n::Section::CopyF, &copy);
-    form1.setCommand(u"B11"_s, 14, [this] { time.exec(); });
+    // The time zone window takes its size from the main window's when it opens.
+    form1.setCommand(u"B11"_s, 14, [this] {
+        time.resize(placeWindows(form1.size()).timeZones);
+        time.exec();
+    });
     form1.setCommand(u"G13"_s, 0, [this] { copy.exec(); });
     form1.setCommand({}, 20, [this] { thermal.exec(); });
     form1.setCommand({}, 21, [this] { track.exec(); });
