@@ -61,6 +61,10 @@ void TTimeF::buildWindow() {
     const QString cursorCaptions[2] = {u"LMDLabel2"_s, u"LMDLabel5"_s};
     const QString cursorNames[2] = {u"LMDLabel1"_s, u"LMDLabel4"_s};
     for (int t = 0; t < 2; ++t) {
+        // Title, cursor and buttons span the grid's width, however wide the window.
+        auto* block = new QWidget(this);
+        auto* blockLayout = new QVBoxLayout(block);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
         auto* head = new QHBoxLayout;
         QLabel* title = label(titleNames[t], t == 0 ? u"SETUP 1"_s : u"SETUP 2"_s, this);
         QFont bold = title->font();
@@ -77,11 +81,13 @@ void TTimeF::buildWindow() {
         QPushButton* none = button(buttonNames[t][1], u"Löschen"_s, this);
         head->addWidget(all);
         head->addWidget(none);
-        top->addLayout(head);
+        blockLayout->addLayout(head);
         m_grids[t] = new schedule::TimeGrid(
             t, [this]() -> GlobalBlock& { return m_copy; }, this);
         m_grids[t]->setObjectName(t == 0 ? u"StringGrid1"_s : u"StringGrid2"_s);
-        top->addWidget(m_grids[t]);
+        blockLayout->addWidget(m_grids[t]);
+        block->setFixedWidth(m_grids[t]->sizeHint().width());
+        top->addWidget(block, 0, Qt::AlignLeft);
         connect(m_grids[t], &schedule::TimeGrid::cursorTextChanged, m_cursor[t], &QLabel::setText);
         connect(m_grids[t], &schedule::TimeGrid::paintingEnded, this, &TTimeF::repaintGrids);
         connect(all, &QPushButton::clicked, this, [this, t] { fillTable(t, 1); });
