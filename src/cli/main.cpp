@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cli/Cli.h"
+#include "cli/CliNet.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,10 @@ constexpr auto kUsage =
     "       quorva-cli [device options] device ping|clock|reset\n"
     "       quorva-cli [device options] password change OLD NEW\n"
     "       quorva-cli [device options] live --frames N [--snapshot FILE.png]\n"
+    "       quorva-cli [device options] net|stream|monitor|ntp show\n"
+    "       quorva-cli [device options] net|stream|monitor|ntp set KEY=VALUE...\n"
+    "       quorva-cli [device options] device time\n"
+    "       quorva-cli [device options] camera scan [--seconds N]\n"
     "live:  receives N live pictures, decodes and parses each, then prints one line\n"
     "       'live: N frames, F frames/s, wait W ms, decode D ms, parse P ms per frame'\n"
     "       (W: request to complete picture; D, P: mean per picture); --snapshot writes\n"
@@ -84,7 +89,11 @@ int main(int argc, char** argv) {
         if (verb == u"pull"_s || verb == u"push"_s) return runSetupTransfer(args, device);
         return runSetupCommand(args);
     }
+    if (group == u"device"_s && args == QStringList{u"time"_s}) return runDeviceTime(device);
     if (group == u"device"_s) return runDeviceCommand(args, device);
+    if (group == u"net"_s || group == u"stream"_s || group == u"monitor"_s || group == u"ntp"_s ||
+        group == u"camera"_s)
+        return runSettingsCommand(group, args, device);
     if (group == u"password"_s) return runPasswordCommand(args, device);
     if (group == u"live"_s) return runLiveCommand(args, device);
     printError(u"quorva-cli: unknown command '%1'"_s.arg(group));

@@ -74,6 +74,10 @@ CameraScan::CameraScan(DeviceLink& link, Durations durations, QObject* parent)
     });
 }
 
+CameraScan::~CameraScan() {
+    m_link.setCameraScanHandler({});
+}
+
 bool CameraScan::start() {
     if (!m_link.isConnected()) {
         m_link.resetPendingRequests();

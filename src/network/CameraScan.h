@@ -58,6 +58,8 @@ public:
 
     // Registers itself as the link's camera scan handler.
     CameraScan(DeviceLink& link, Durations durations, QObject* parent = nullptr);
+    // Takes itself off the link, which must still exist.
+    ~CameraScan() override;
 
     void setScanMs(int ms) { m_durations.scanMs = ms; }
     Phase phase() const { return m_phase; }

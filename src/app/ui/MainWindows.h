@@ -12,6 +12,7 @@
 #include "editor/TDrawF.h"
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
+#include "network/TNetConF.h"
 #include "network/TNetF.h"
 
 namespace quorva {
@@ -37,6 +38,7 @@ public:
     TCPassF cpass;
     TDrawF draw;
     TNetF net;
+    TNetConF netconf;
     TPassF pass;
     TVidF vid;
     TToolboxF toolbox;
