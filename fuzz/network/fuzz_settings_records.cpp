@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name.size() > kServerNameLength) std::abort();
     StreamingSettings s;
     decodeStreamingRead(bytes, s);
-    if (s.address.user.size() > kStreamLoginLength || s.address.password.size() > kStreamLoginLength ||
+    if (s.address.user.size() > kStreamLoginLength ||
+        s.address.password.size() > kStreamLoginLength ||
         s.address.path.size() > kStreamPathLength || s.hostName.size() > kStreamHostNameLength)
         std::abort();
     // What a read shows must split back into a record.

@@ -180,9 +180,9 @@ const Appliers<NetworkSettings>& networkKeys() {
 }
 
 bool readNetwork(Device& d, NetworkSettings& s) {
-    return d.read(networkReadFrame(), &PendingRequests::pendingNetworkRead,
-                  DataReplyKind::NetworkSettings, [&s](DataBlock b) { decodeNetworkRead(b, s); },
-                  u"network read"_s);
+    return d.read(
+        networkReadFrame(), &PendingRequests::pendingNetworkRead, DataReplyKind::NetworkSettings,
+        [&s](DataBlock b) { decodeNetworkRead(b, s); }, u"network read"_s);
 }
 
 // ---- streaming ----------------------------------------------------------------
@@ -218,8 +218,7 @@ const Appliers<StreamEdit>& streamKeys() {
         {u"type-index"_s, byteKey(&StreamingSettings::typeIndex)},
         {u"mac"_s,
          [](StreamEdit& e, const QString& v) {
-             static const QRegularExpression form(
-                 u"^[0-9A-Fa-f]{2}([-:][0-9A-Fa-f]{2}){5}$"_s);
+             static const QRegularExpression form(u"^[0-9A-Fa-f]{2}([-:][0-9A-Fa-f]{2}){5}$"_s);
              if (!form.match(v).hasMatch()) return false;
              e.record.mac = macFromText(v);
              return true;
@@ -245,9 +244,10 @@ const Appliers<StreamEdit>& streamKeys() {
 }
 
 bool readStreaming(Device& d, StreamingSettings& s) {
-    return d.read(streamingReadFrame(), &PendingRequests::pendingSettingsRead,
-                  DataReplyKind::StreamingSettings,
-                  [&s](DataBlock b) { decodeStreamingRead(b, s); }, u"streaming read"_s);
+    return d.read(
+        streamingReadFrame(), &PendingRequests::pendingSettingsRead,
+        DataReplyKind::StreamingSettings, [&s](DataBlock b) { decodeStreamingRead(b, s); },
+        u"streaming read"_s);
 }
 
 QString shownUrl(const StreamingSettings& s) {
@@ -265,9 +265,10 @@ const Appliers<MonitoringSettings>& monitorKeys() {
 }
 
 bool readMonitoring(Device& d, MonitoringSettings& s) {
-    return d.read(monitoringReadFrame(), &PendingRequests::pendingSettingsRead,
-                  DataReplyKind::MonitoringSettings,
-                  [&s](DataBlock b) { decodeMonitoringRead(b, s); }, u"monitoring read"_s);
+    return d.read(
+        monitoringReadFrame(), &PendingRequests::pendingSettingsRead,
+        DataReplyKind::MonitoringSettings, [&s](DataBlock b) { decodeMonitoringRead(b, s); },
+        u"monitoring read"_s);
 }
 
 // ---- time server ---------------------------------------------------------------
@@ -313,8 +314,9 @@ const Appliers<NtpSettings>& ntpKeys() {
 }
 
 bool readNtp(Device& d, NtpSettings& s) {
-    return d.read(ntpReadFrame(), &PendingRequests::pendingNtpRead, DataReplyKind::NtpSettings,
-                  [&s](DataBlock b) { decodeNtpRead(b, s); }, u"time server read"_s);
+    return d.read(
+        ntpReadFrame(), &PendingRequests::pendingNtpRead, DataReplyKind::NtpSettings,
+        [&s](DataBlock b) { decodeNtpRead(b, s); }, u"time server read"_s);
 }
 
 // Parses and checks the keys on a copy of the defaults before anything is
@@ -366,9 +368,10 @@ int runNetSet(const DeviceOptions& options, const QStringList& words) {
     const bool lanGiven = std::any_of(given.begin(), given.end(),
                                       [](const auto& a) { return a.first == u"lan-use"_s; });
     if (lanGiven && !lanUseAllowed(s.lanUse, s.lanLink))
-        return bad(u"lan-use %1 is not allowed with lan-link %2: at least one LAN port stays in "
-                   "use, and a port is given up only while the other has a link"_s.arg(s.lanUse)
-                       .arg(s.lanLink));
+        return bad(
+            u"lan-use %1 is not allowed with lan-link %2: at least one LAN port stays in "
+            "use, and a port is given up only while the other has a link"_s.arg(s.lanUse)
+                .arg(s.lanLink));
     return d.send(networkSendFrame(s), &PendingRequests::pendingNetworkSend, u"network send"_s)
                ? kExitOk
                : kExitFailed;
@@ -455,8 +458,7 @@ int runNtpShow(const DeviceOptions& options) {
     line(u"interval-h"_s, QString::number(s.intervalHours));
     line(u"gmt-offset"_s, offsetText(s.offsetEntry));
     line(u"dst"_s, flagText(s.daylightSaving));
-    for (int i = 0; i < kServerRows; ++i)
-        line(u"server%1"_s.arg(i + 1), s.servers[std::size_t(i)]);
+    for (int i = 0; i < kServerRows; ++i) line(u"server%1"_s.arg(i + 1), s.servers[std::size_t(i)]);
     return kExitOk;
 }
 
@@ -480,8 +482,9 @@ int runDeviceTime(const DeviceOptions& options) {
     Device d(options);
     DeviceTime t;
     if (!d.session.open(*options.password) ||
-        !d.read(timeReadFrame(), &PendingRequests::pendingTimeRead, DataReplyKind::DeviceTime,
-                [&t](DataBlock b) { t = decodeDeviceTime(b); }, u"time read"_s))
+        !d.read(
+            timeReadFrame(), &PendingRequests::pendingTimeRead, DataReplyKind::DeviceTime,
+            [&t](DataBlock b) { t = decodeDeviceTime(b); }, u"time read"_s))
         return kExitFailed;
     printOut(u"device time: "_s + (t.synced ? deviceTimeText(t, u" "_s) : u"none"_s));
     return kExitOk;

@@ -24,7 +24,6 @@ int runDeviceTime(const DeviceOptions& options);
 int runCameraScan(const DeviceOptions& options, int seconds);
 
 // The groups net, stream, monitor, ntp and camera on the word-list command line.
-int runSettingsCommand(const QString& group, const QStringList& args,
-                       const DeviceOptions& options);
+int runSettingsCommand(const QString& group, const QStringList& args, const DeviceOptions& options);
 
 }  // namespace quorva::cli

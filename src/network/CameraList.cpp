@@ -18,7 +18,8 @@ QStringList linesOf(QByteArrayView bytes) {
         if (last) end = all.size();
         QByteArrayView line = all.sliced(start, end - start);
         if (line.endsWith('\r')) line.chop(1);
-        lines << fromWin1252(line.first(std::min<qsizetype>(line.size(), CameraList::kMaxLineLength)));
+        lines << fromWin1252(
+            line.first(std::min<qsizetype>(line.size(), CameraList::kMaxLineLength)));
         start = end + 1;
     }
     return lines;

@@ -60,12 +60,13 @@ CameraScan::CameraScan(DeviceLink& link, Durations durations, QObject* parent)
     : QObject(parent), m_link(link), m_durations(durations) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CameraScan::onTimeout);
-    m_link.setCameraScanHandler(
-        {[this] {
-             // The start answer is a bare header; the result is the whole table.
-             return m_phase == Phase::ResultWait ? kScanReplyLength : int(kHeaderSize);
-         },
-         [this](std::span<const std::uint8_t> reply) { onReply(reply); }});
+    m_link.setCameraScanHandler({[this] {
+                                     // The start answer is a bare header; the result is the whole
+                                     // table.
+                                     return m_phase == Phase::ResultWait ? kScanReplyLength
+                                                                         : int(kHeaderSize);
+                                 },
+                                 [this](std::span<const std::uint8_t> reply) { onReply(reply); }});
     connect(&m_link, &DeviceLink::disconnected, this, [this] {
         if (m_phase == Phase::Idle) return;
         m_timer.stop();

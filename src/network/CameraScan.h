@@ -35,8 +35,8 @@ inline constexpr int kScanEntries = 10;
 inline constexpr int kScanEntrySize = 18;
 inline constexpr int kScanReplyLength = 6 + kScanEntries * kScanEntrySize;  // 186
 
-QByteArray scanStartMessage();  // "B", "F", 0, 129, "START"
-QByteArray scanStopMessage();   // "B", "F", 0, 129, "STOP"
+QByteArray scanStartMessage();       // "B", "F", 0, 129, "START"
+QByteArray scanStopMessage();        // "B", "F", 0, 129, "STOP"
 QString protocolText(int protocol);  // "UDP", "HTTP", "TCP" or "---"
 // The stop answer: "KVT" in bytes 0-2 and 13 in byte 5, then the table; the
 // table ends at the first entry whose byte 0 is 0 or whose byte 17 is not 13.

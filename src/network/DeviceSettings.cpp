@@ -55,8 +55,7 @@ QString ipv4Dotted(const Ipv4& a) {
 }
 
 bool isStreamSeconds(int seconds) {
-    return std::find(kStreamSeconds.begin(), kStreamSeconds.end(), seconds) !=
-           kStreamSeconds.end();
+    return std::find(kStreamSeconds.begin(), kStreamSeconds.end(), seconds) != kStreamSeconds.end();
 }
 
 // ---- network record ---------------------------------------------------------

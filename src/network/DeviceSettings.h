@@ -100,9 +100,9 @@ inline constexpr std::array<int, 6> kIntervalHours = {1, 2, 4, 8, 12, 24};
 inline constexpr int kOffsetEntries = 49;
 inline constexpr int kOffsetZero = 24;
 
-QString offsetText(int entry);                          // "-12" ... "-0.5", "0", "0.5" ... "12"
-std::optional<int> offsetEntryOf(QStringView text);     // the entry a text names
-std::uint8_t offsetCode(int entry);                     // bit 7 negative, low bits half hours
+QString offsetText(int entry);                       // "-12" ... "-0.5", "0", "0.5" ... "12"
+std::optional<int> offsetEntryOf(QStringView text);  // the entry a text names
+std::uint8_t offsetCode(int entry);                  // bit 7 negative, low bits half hours
 std::optional<int> offsetEntryFromCode(std::uint8_t code);
 // The interval entry a read selects: the hours if they are 2, 4, 8, 12 or 24, else 1.
 int intervalFromByte(std::uint8_t hours);

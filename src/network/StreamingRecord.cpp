@@ -73,9 +73,7 @@ public:
         return m_s.mid(p, std::clamp<qsizetype>(length, 0, m_length - p));
     }
     // The character in front of position `p`, or none.
-    QChar before(qsizetype p) const {
-        return p >= 1 && p - 1 < m_length ? m_s[p - 1] : QChar();
-    }
+    QChar before(qsizetype p) const { return p >= 1 && p - 1 < m_length ? m_s[p - 1] : QChar(); }
     QString rest(qsizetype p) const { return p < m_length ? m_s.mid(p) : QString(); }
 
 private:
@@ -158,8 +156,9 @@ SplitResult splitStreamAddress(const QString& address) {
         bool ok = false;
         const uint v = port.toUInt(&ok, 10);
         if (!ok || v > 65535) {
-            result.error = u"the port \"%1\" of the stream address is no number from 0 to 65535"_s
-                               .arg(port.left(20));
+            result.error =
+                u"the port \"%1\" of the stream address is no number from 0 to 65535"_s.arg(
+                    port.left(20));
             return result;
         }
         parts.port = int(v);

@@ -75,10 +75,8 @@ TNetConF::TNetConF(DeviceLink& link, TSendF& transfer, const i18n::MessageTable&
     connect(m_networkPage->sendButton(), &QPushButton::clicked, this, &TNetConF::sendNetwork);
     connect(m_streamingPage->readButton(), &QPushButton::clicked, this, &TNetConF::readStreaming);
     connect(m_streamingPage->sendButton(), &QPushButton::clicked, this, &TNetConF::sendStreaming);
-    connect(m_monitoringPage->readButton(), &QPushButton::clicked, this,
-            &TNetConF::readMonitoring);
-    connect(m_monitoringPage->sendButton(), &QPushButton::clicked, this,
-            &TNetConF::sendMonitoring);
+    connect(m_monitoringPage->readButton(), &QPushButton::clicked, this, &TNetConF::readMonitoring);
+    connect(m_monitoringPage->sendButton(), &QPushButton::clicked, this, &TNetConF::sendMonitoring);
     connect(m_monitoringPage->scanButton(), &QPushButton::clicked, this, &TNetConF::startScan);
     connect(m_timePage->readButton(), &QPushButton::clicked, this, &TNetConF::readNtp);
     connect(m_timePage->sendButton(), &QPushButton::clicked, this, &TNetConF::sendNtp);
@@ -88,15 +86,13 @@ TNetConF::TNetConF(DeviceLink& link, TSendF& transfer, const i18n::MessageTable&
     connect(m_monitoringPage, &ui::MonitoringPage::cameraAddressChanged, m_streamingPage,
             &ui::StreamingPage::rebuildAddress);
 
-    m_scan = new CameraScan(m_link,
-                            {timings.cameraScanFirstMs, timings.cameraScanRunMs,
-                             timings.cameraScanLastMs},
-                            this);
+    m_scan = new CameraScan(
+        m_link, {timings.cameraScanFirstMs, timings.cameraScanRunMs, timings.cameraScanLastMs},
+        this);
     connect(m_scan, &CameraScan::statusEntry, this, &TNetConF::setStatus);
     connect(m_scan, &CameraScan::tickerVisible, m_monitoringPage,
             &ui::MonitoringPage::setTickerVisible);
-    connect(m_scan, &CameraScan::finished, m_monitoringPage,
-            &ui::MonitoringPage::showScanResult);
+    connect(m_scan, &CameraScan::finished, m_monitoringPage, &ui::MonitoringPage::showScanResult);
 
     // The decoders of the replies this window asked for.
     m_link.setDataReplyHandler(DataReplyKind::NetworkSettings, [this](DataBlock block) {
@@ -109,9 +105,10 @@ TNetConF::TNetConF(DeviceLink& link, TSendF& transfer, const i18n::MessageTable&
         m_streamingPage->showRead(s);
     });
     m_link.setDataReplyHandler(DataReplyKind::MonitoringSettings, [this](DataBlock block) {
+        // Only an edit of the camera address rebuilds the stream address; a
+        // read must not overwrite the address the streaming tab has read.
         decodeMonitoringRead(block, m_monitoring);
         m_monitoringPage->refresh();
-        m_streamingPage->rebuildAddress();
     });
     m_link.setDataReplyHandler(DataReplyKind::NtpSettings, [this](DataBlock block) {
         decodeNtpRead(block, m_ntp);
@@ -130,9 +127,9 @@ TNetConF::TNetConF(DeviceLink& link, TSendF& transfer, const i18n::MessageTable&
 }
 
 TNetConF::~TNetConF() {
-    for (DataReplyKind k : {DataReplyKind::NetworkSettings, DataReplyKind::StreamingSettings,
-                            DataReplyKind::MonitoringSettings, DataReplyKind::NtpSettings,
-                            DataReplyKind::DeviceTime})
+    for (DataReplyKind k :
+         {DataReplyKind::NetworkSettings, DataReplyKind::StreamingSettings,
+          DataReplyKind::MonitoringSettings, DataReplyKind::NtpSettings, DataReplyKind::DeviceTime})
         m_link.setDataReplyHandler(k, {});
 }
 

@@ -101,15 +101,37 @@ void TestDeviceSettings::networkFrames() {
     s.dhcp = true;
     s.alarmStreamSeconds = 120;
     s.lanUse = lanUseByte(true, false);  // "LAN 2" unchecked
-    QCOMPARE(bytes(networkSendFrame(s)),
-             frame(114, 29, {{0, hex("C0A801F0" "FFFFFF00" "C0A80101" "00000000" "0000" "FFFF"
-                                     "1234" "0000" "01" "00" "78" "01")}}));
+    QCOMPARE(bytes(networkSendFrame(s)), frame(114, 29,
+                                               {{0, hex("C0A801F0"
+                                                        "FFFFFF00"
+                                                        "C0A80101"
+                                                        "00000000"
+                                                        "0000"
+                                                        "FFFF"
+                                                        "1234"
+                                                        "0000"
+                                                        "01"
+                                                        "00"
+                                                        "78"
+                                                        "01")}}));
 }
 
 void TestDeviceSettings::networkRead() {
     NetworkSettings s;
-    const auto data = block({{0, hex("0A000007" "FFFF0000" "0A000001" "7F000001" "1F90" "0051"
-                                     "0102" "FFFF" "001A2B3C4D5E" "01" "01" "F0" "02" "02")}});
+    const auto data = block({{0, hex("0A000007"
+                                     "FFFF0000"
+                                     "0A000001"
+                                     "7F000001"
+                                     "1F90"
+                                     "0051"
+                                     "0102"
+                                     "FFFF"
+                                     "001A2B3C4D5E"
+                                     "01"
+                                     "01"
+                                     "F0"
+                                     "02"
+                                     "02")}});
     decodeNetworkRead(data, s);
     QCOMPARE(ipv4Dotted(s.ip), u"10.0.0.7"_s);
     QCOMPARE(ipv4Dotted(s.mask), u"255.255.0.0"_s);
@@ -131,7 +153,10 @@ void TestDeviceSettings::networkRead() {
 void TestDeviceSettings::streamingTimeOutsideTheListLeavesIt() {
     NetworkSettings s;
     s.alarmStreamSeconds = 60;
-    decodeNetworkRead(block({{30, hex("02" "00" "2D")}}), s);  // DHCP byte 2: off; time 45
+    decodeNetworkRead(block({{30, hex("02"
+                                      "00"
+                                      "2D")}}),
+                      s);  // DHCP byte 2: off; time 45
     QCOMPARE(s.alarmStreamSeconds, 60);
     QVERIFY(!s.dhcp);
 }
@@ -207,11 +232,17 @@ void TestDeviceSettings::octetField() {
 void TestDeviceSettings::monitoringKeepsItsNinthByte() {
     QCOMPARE(bytes(monitoringReadFrame()), frame(117, 0, {}));
     MonitoringSettings s;
-    decodeMonitoringRead(block({{0, hex("7F000005" "7F000006" "A5")}}), s);
+    decodeMonitoringRead(block({{0, hex("7F000005"
+                                        "7F000006"
+                                        "A5")}}),
+                         s);
     QCOMPARE(ipv4Dotted(s.camera), u"127.0.0.5"_s);
     QCOMPARE(ipv4Dotted(s.recorder), u"127.0.0.6"_s);
     s.camera = {10, 0, 0, 9};
-    QCOMPARE(bytes(monitoringSendFrame(s)), frame(116, 9, {{0, hex("0A000009" "7F000006" "A5")}}));
+    QCOMPARE(bytes(monitoringSendFrame(s)), frame(116, 9,
+                                                  {{0, hex("0A000009"
+                                                           "7F000006"
+                                                           "A5")}}));
 }
 
 void TestDeviceSettings::offsetCodes_data() {
@@ -273,10 +304,13 @@ void TestDeviceSettings::ntpFrame() {
     s.daylightSaving = true;
     const QString forty = u"abcdefghij"_s.repeated(4);
     s.servers = {forty, u"ptb.de"_s, QString()};
-    QCOMPARE(bytes(ntpSendFrame(s)),
-             frame(112, 103, {{0, hex("00000000" "18" "98" "01")},
-                              {7, forty.left(32).toLatin1()},
-                              {39, "ptb.de"}}));
+    QCOMPARE(bytes(ntpSendFrame(s)), frame(112, 103,
+                                           {{0, hex("00000000"
+                                                    "18"
+                                                    "98"
+                                                    "01")},
+                                            {7, forty.left(32).toLatin1()},
+                                            {39, "ptb.de"}}));
     s.ownServer = true;
     QCOMPARE(bytes(ntpSendFrame(s)).mid(16, 4), hex("C0A80105"));
 }
@@ -284,7 +318,13 @@ void TestDeviceSettings::ntpFrame() {
 void TestDeviceSettings::ntpRead() {
     NtpSettings s;
     const QByteArray full = QByteArray(32, 'n');
-    decodeNtpRead(block({{0, hex("7F00000A" "08" "98" "01")}, {7, full}, {39, "two"}}), s);
+    decodeNtpRead(block({{0, hex("7F00000A"
+                                 "08"
+                                 "98"
+                                 "01")},
+                         {7, full},
+                         {39, "two"}}),
+                  s);
     QVERIFY(s.ownServer);
     QCOMPARE(ipv4Dotted(s.ownIp), u"127.0.0.10"_s);
     QCOMPARE(s.intervalHours, 8);
@@ -294,7 +334,10 @@ void TestDeviceSettings::ntpRead() {
     QCOMPARE(s.servers[1], u"two"_s);
     QCOMPARE(s.servers[2], QString());
     // No own server: the box goes off and the address stays as it was.
-    decodeNtpRead(block({{4, hex("05" "00" "02")}}), s);
+    decodeNtpRead(block({{4, hex("05"
+                                 "00"
+                                 "02")}}),
+                  s);
     QVERIFY(!s.ownServer);
     QCOMPARE(ipv4Dotted(s.ownIp), u"127.0.0.10"_s);
     QCOMPARE(s.intervalHours, 1);
@@ -304,10 +347,18 @@ void TestDeviceSettings::ntpRead() {
 
 void TestDeviceSettings::deviceTime() {
     QCOMPARE(bytes(timeReadFrame()), frame(118, 0, {}));
-    const DeviceTime t = decodeDeviceTime(block({{0, hex("18" "03" "05" "0D" "07" "09")}}));
+    const DeviceTime t = decodeDeviceTime(block({{0, hex("18"
+                                                         "03"
+                                                         "05"
+                                                         "0D"
+                                                         "07"
+                                                         "09")}}));
     QVERIFY(t.synced);
     QCOMPARE(deviceTimeText(t, u"    "_s), u"05.03.24    13:07:09"_s);
-    QVERIFY(!decodeDeviceTime(block({{0, hex("63" "01" "01")}})).synced);  // year 99
+    QVERIFY(!decodeDeviceTime(block({{0, hex("63"
+                                             "01"
+                                             "01")}}))
+                 .synced);  // year 99
 }
 
 // ---- stream address -------------------------------------------------------------------
@@ -342,15 +393,12 @@ void TestDeviceSettings::splitAddress() {
     const SplitResult r = splitStreamAddress(address);
     QVERIFY2(r.parts, qPrintable(r.error));
     const StreamAddressParts& p = *r.parts;
-    const QString got = QStringList{QString::number(p.hasLogin),
-                                    QString::fromLatin1(p.user),
-                                    QString::fromLatin1(p.password),
-                                    ipv4Dotted(p.camera),
-                                    QString::fromLatin1(p.hostText),
-                                    p.hasPort ? QString::number(p.port) : u"-"_s,
-                                    QString::number(p.rtsp),
-                                    QString::fromLatin1(p.path)}
-                            .join(u'|');
+    const QString got =
+        QStringList{QString::number(p.hasLogin),     QString::fromLatin1(p.user),
+                    QString::fromLatin1(p.password), ipv4Dotted(p.camera),
+                    QString::fromLatin1(p.hostText), p.hasPort ? QString::number(p.port) : u"-"_s,
+                    QString::number(p.rtsp),         QString::fromLatin1(p.path)}
+            .join(u'|');
     QCOMPARE(got, fields);
 }
 
@@ -402,8 +450,8 @@ void TestDeviceSettings::splitNeverRunsPastTheEnd() {
 void TestDeviceSettings::streamingFrame() {
     StreamingSettings s;
     s.on = true;
-    s.address = *splitStreamAddress(u"http://admin:secret@192.168.1.3:554/abcdefghij/klmnopqrs"_s)
-                     .parts;
+    s.address =
+        *splitStreamAddress(u"http://admin:secret@192.168.1.3:554/abcdefghij/klmnopqrs"_s).parts;
     s.macLocked = true;
     s.videoLossSeconds = 30;
     s.jpeg = true;
@@ -413,16 +461,27 @@ void TestDeviceSettings::streamingFrame() {
     s.hostName = "cam1";
     QCOMPARE(bytes(streamingSendFrame(s)),
              frame(160, 242,
-                   {{0, hex("01" "C0A80103" "01" "05")},
+                   {{0, hex("01"
+                            "C0A80103"
+                            "01"
+                            "05")},
                     {7, "admin"},
                     {27, hex("06")},
                     {28, "secret"},
-                    {48, hex("01" "022A" "00")},
+                    {48, hex("01"
+                             "022A"
+                             "00")},
                     {64, QByteArray(1, char(20)) + "abcdefghij/klmnopqrs"},
                     {193, QByteArray(1, char(11)) + "192.168.1.3"},
-                    {225, hex("E7BF66000000" "01" "1E" "01")},
-                    {240, hex("07" "02")},
-                    {247, hex("01" "04") + "cam1"}}));
+                    {225, hex("E7BF66000000"
+                              "01"
+                              "1E"
+                              "01")},
+                    {240, hex("07"
+                              "02")},
+                    {247, hex("01"
+                              "04") +
+                              "cam1"}}));
     // rtsp with host and path only
     s.address = *splitStreamAddress(u"rtsp://10.1.2.3/live.sdp"_s).parts;
     const QByteArray rtsp = bytes(streamingSendFrame(s));
@@ -444,24 +503,37 @@ void TestDeviceSettings::streamingFrameWhenOff() {
     s.makerCode = 9;
     s.videoLossSeconds = 60;
     s.hostName = "h";
-    QCOMPARE(bytes(streamingSendFrame(s)),
-             frame(160, 242, {{225, hex("E7BF66000000" "00" "3C")}, {248, hex("01") + "h"}}));
+    QCOMPARE(bytes(streamingSendFrame(s)), frame(160, 242,
+                                                 {{225, hex("E7BF66000000"
+                                                            "00"
+                                                            "3C")},
+                                                  {248, hex("01") + "h"}}));
 }
 
 void TestDeviceSettings::streamingRead() {
     StreamingSettings s;
     s.videoLossSeconds = 60;
     s.hostName = "kept";
-    const auto data = block({{0, hex("01" "C0A80103" "01" "05")},
+    const auto data = block({{0, hex("01"
+                                     "C0A80103"
+                                     "01"
+                                     "05")},
                              {7, "admin"},
                              {27, hex("06")},
                              {28, "secret"},
-                             {48, hex("01" "022A" "00")},
+                             {48, hex("01"
+                                      "022A"
+                                      "00")},
                              {64, QByteArray(1, char(4)) + "path"},
                              {193, QByteArray(1, char(3)) + "xyz"},
-                             {225, hex("001122AABBCC" "01" "2D" "01")},
-                             {240, hex("0C" "03")},
-                             {247, hex("01" "00")}});
+                             {225, hex("001122AABBCC"
+                                       "01"
+                                       "2D"
+                                       "01")},
+                             {240, hex("0C"
+                                       "03")},
+                             {247, hex("01"
+                                       "00")}});
     decodeStreamingRead(data, s);
     QVERIFY(s.on);
     QCOMPARE(rebuildStreamAddress(s.address), u"http://admin:secret@192.168.1.3:554/path"_s);
@@ -510,9 +582,9 @@ void TestDeviceSettings::composeAddress() {
     QFETCH(QString, password);
     QFETCH(QString, type);
     QFETCH(QString, address);
-    QCOMPARE(composeStreamAddress(rtsp, login, user, password, {u"1"_s, u"2"_s, u"3"_s, u"4"_s},
-                                  type),
-             address);
+    QCOMPARE(
+        composeStreamAddress(rtsp, login, user, password, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}, type),
+        address);
 }
 
 // ---- files ---------------------------------------------------------------------------
@@ -560,8 +632,8 @@ void TestDeviceSettings::cameraList() {
 }
 
 void TestDeviceSettings::cameraListBounds() {
-    QByteArray text = "head\r\n1\r\n#1-none\r\na\r\nb\r\n#2-" + QByteArray(500, 'N') +
-                      "\r\nx001\r\nh\r\n";
+    QByteArray text =
+        "head\r\n1\r\n#1-none\r\na\r\nb\r\n#2-" + QByteArray(500, 'N') + "\r\nx001\r\nh\r\n";
     for (int i = 0; i < 300; ++i) text += "type" + QByteArray::number(i) + "\r\n";
     text += "\r\n";
     for (int m = 0; m < 400; ++m) text += "#3-more\r\nx002\r\nh\r\nt1\r\n\r\n";
@@ -627,10 +699,34 @@ void TestDeviceSettings::scanResult_data() {
     QTest::addColumn<QStringList>("rows");  // empty list with "none": not a result
     QTest::addColumn<bool>("isResult");
     const QByteArray head = QByteArray("KVT") + hex("00000D");
-    const QByteArray cam1 = hex("3412" "7F000001" "00408C123456" "7F000002" "02" "0D");
-    const QByteArray cam2 = hex("0200" "7F000003" "000F7C0A0B0C" "00000000" "07" "0D");
-    const QByteArray noNumber = hex("0001" "7F000004" "000000000000" "00000000" "01" "0D");
-    const QByteArray badEnd = hex("0300" "7F000005" "000000000000" "00000000" "01" "0A");
+    const QByteArray cam1 =
+        hex("3412"
+            "7F000001"
+            "00408C123456"
+            "7F000002"
+            "02"
+            "0D");
+    const QByteArray cam2 =
+        hex("0200"
+            "7F000003"
+            "000F7C0A0B0C"
+            "00000000"
+            "07"
+            "0D");
+    const QByteArray noNumber =
+        hex("0001"
+            "7F000004"
+            "000000000000"
+            "00000000"
+            "01"
+            "0D");
+    const QByteArray badEnd =
+        hex("0300"
+            "7F000005"
+            "000000000000"
+            "00000000"
+            "01"
+            "0A");
     const QString row1 = u"4660 127.0.0.1 00:40:8C:12:34:56 127.0.0.2 HTTP"_s;
     const QString row2 = u"2 127.0.0.3 00:0F:7C:0A:0B:0C 0.0.0.0 ---"_s;
     auto padded = [&](QByteArray b) { return b + QByteArray(186 - b.size(), '\0'); };
@@ -652,8 +748,8 @@ void TestDeviceSettings::scanResult() {
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, rows);
     QFETCH(bool, isResult);
-    const auto r = parseScanResult(
-        std::span(reinterpret_cast<const std::uint8_t*>(reply.constData()), std::size_t(reply.size())));
+    const auto r = parseScanResult(std::span(
+        reinterpret_cast<const std::uint8_t*>(reply.constData()), std::size_t(reply.size())));
     QCOMPARE(r.has_value(), isResult);
     if (!r) return;
     QStringList got;

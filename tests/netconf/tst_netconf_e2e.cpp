@@ -119,7 +119,7 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
         win.type(u"LMDMaskEdit22"_s, u"4711"_s);
         win.tick(u"LMDCheckBox7"_s);
         win.choose(u"ComboBox3"_s, 4);  // 240 s
-        win.tick(u"LMDCheckBox10"_s);  // LAN 1 has the link
+        win.tick(u"LMDCheckBox10"_s);   // LAN 1 has the link
         win.click(u"LMDSpeedButton6"_s);
         QVERIFY(win.idle());
         const QByteArray net = d.device->networkRecord();
@@ -155,7 +155,9 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
         win.type(u"LMDMaskEdit32"_s, u"44"_s);
         win.click(u"LMDSpeedButton8"_s);
         QVERIFY(win.idle());
-        QCOMPARE(d.device->monitoringRecord(), QByteArray::fromHex("C0A80121" "C0A8012C" "00"));
+        QCOMPARE(d.device->monitoringRecord(), QByteArray::fromHex("C0A80121"
+                                                                   "C0A8012C"
+                                                                   "00"));
 
         // Time-Sync Server.
         win.w.selectTab(TNetConF::Tab::TimeServer);
@@ -169,7 +171,10 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
         win.click(u"LMDSpeedButton3"_s);
         QVERIFY(win.idle());
         const QByteArray ntp = d.device->ntpRecord();
-        QCOMPARE(ntp.mid(0, 7), QByteArray::fromHex("00000000" "04" "81" "01"));
+        QCOMPARE(ntp.mid(0, 7), QByteArray::fromHex("00000000"
+                                                    "04"
+                                                    "81"
+                                                    "01"));
         QVERIFY(s.win.rig.prompts.messages().isEmpty());
     }
     // The device starts again from its state folder; a new window reads it all back.
@@ -400,20 +405,31 @@ void TestNetConfE2e::cliRoundTrips() {
                   u"host-name=cam"_s, u"mac=00-11-22-33-44-55"_s}),
              0);
     const QByteArray stream = d.device->streamingRecord();
-    QCOMPARE(stream.mid(0, 7), QByteArray::fromHex("01" "0A000008" "01" "04"));
-    QCOMPARE(stream.mid(48, 4), QByteArray::fromHex("01" "022A" "01"));
-    QCOMPARE(stream.mid(193, 9), QByteArray("\x08" "10.0.0.8"));
+    QCOMPARE(stream.mid(0, 7), QByteArray::fromHex("01"
+                                                   "0A000008"
+                                                   "01"
+                                                   "04"));
+    QCOMPARE(stream.mid(48, 4), QByteArray::fromHex("01"
+                                                    "022A"
+                                                    "01"));
+    QCOMPARE(stream.mid(193, 9), QByteArray("\x08"
+                                            "10.0.0.8"));
     QCOMPARE(stream.mid(225, 6), QByteArray::fromHex("001122334455"));
     QCOMPARE(u8(stream, 240), 12);
 
     QCOMPARE(set({u"monitor"_s, u"set"_s, u"recorder-ip=10.0.0.2"_s}), 0);
-    QCOMPARE(d.device->monitoringRecord(), QByteArray::fromHex("C0A80103" "0A000002" "00"));
+    QCOMPARE(d.device->monitoringRecord(), QByteArray::fromHex("C0A80103"
+                                                               "0A000002"
+                                                               "00"));
 
     QCOMPARE(set({u"ntp"_s, u"set"_s, u"own-server=10.0.0.5"_s, u"gmt-offset=-12"_s,
                   u"interval-h=2"_s, u"server2=ptb.de"_s}),
              0);
     const QByteArray ntp = d.device->ntpRecord();
-    QCOMPARE(ntp.mid(0, 7), QByteArray::fromHex("0A000005" "02" "98" "00"));
+    QCOMPARE(ntp.mid(0, 7), QByteArray::fromHex("0A000005"
+                                                "02"
+                                                "98"
+                                                "00"));
     QCOMPARE(ntp.mid(39, 7), QByteArray("ptb.de\0", 7));
 
     // Each show prints what was set.

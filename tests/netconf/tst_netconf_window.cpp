@@ -70,8 +70,21 @@ private Q_SLOTS:
 void TestNetConfWindow::networkReadShowsTheRecordAndTheLanRule() {
     Window win;
     Peer peer;
-    QByteArray record = hex("7F000009" "FFFFFF00" "7F000001" "00000000" "0000" "1F90" "0000"
-                            "0000" "001A2B3C4D5E" "01" "00" "2D" "02" "03");
+    QByteArray record =
+        hex("7F000009"
+            "FFFFFF00"
+            "7F000001"
+            "00000000"
+            "0000"
+            "1F90"
+            "0000"
+            "0000"
+            "001A2B3C4D5E"
+            "01"
+            "00"
+            "2D"
+            "02"
+            "03");
     serve(peer, [&](int cmd) { return dataReply(cmd, {{0, record}}); });
     win.w.show();
     QVERIFY(win.connectTo(peer.port()));
@@ -103,8 +116,21 @@ void TestNetConfWindow::networkReadShowsTheRecordAndTheLanRule() {
 void TestNetConfWindow::networkSendCorrectsFieldsAndPacksLanUse() {
     Window win;
     Peer peer;
-    const QByteArray record = hex("7F000009" "FFFFFF00" "7F000001" "00000000" "0000" "0051"
-                                  "0000" "0000" "001A2B3C4D5E" "00" "00" "0A" "01" "03");
+    const QByteArray record =
+        hex("7F000009"
+            "FFFFFF00"
+            "7F000001"
+            "00000000"
+            "0000"
+            "0051"
+            "0000"
+            "0000"
+            "001A2B3C4D5E"
+            "00"
+            "00"
+            "0A"
+            "01"
+            "03");
     serve(peer, [&](int cmd) { return dataReply(cmd, {{0, record}}); });
     win.w.show();
     QVERIFY(!win.child<QCheckBox>(u"LMDCheckBox9"_s)->isEnabled());  // until the first read
@@ -125,8 +151,18 @@ void TestNetConfWindow::networkSendCorrectsFieldsAndPacksLanUse() {
     const QByteArray sent = lastRequest(peer, 114);
     QCOMPARE(sent.size(), 1040);
     QCOMPARE(sent.mid(0, 8), hex("4246007200001D00"));
-    QCOMPARE(sent.mid(16, 28), hex("7FFF0009" "FFFFFF00" "7F000001" "00000000" "0000" "FFFF"
-                                   "0000" "0000" "00" "01" "78" "01"));
+    QCOMPARE(sent.mid(16, 28), hex("7FFF0009"
+                                   "FFFFFF00"
+                                   "7F000001"
+                                   "00000000"
+                                   "0000"
+                                   "FFFF"
+                                   "0000"
+                                   "0000"
+                                   "00"
+                                   "01"
+                                   "78"
+                                   "01"));
     QCOMPARE(sent.mid(44), QByteArray(1040 - 44, '\0'));
     QVERIFY(win.rig.prompts.messages().isEmpty());
 }
@@ -172,14 +208,25 @@ void TestNetConfWindow::streamingComposesSplitsAndRebuilds() {
     const QByteArray sent = lastRequest(peer, 160);
     QCOMPARE(byteAt(sent, 6), 242);
     const QByteArray d = sent.mid(16);
-    QCOMPARE(d.mid(0, 7), hex("01" "C0A80104" "01" "05"));
+    QCOMPARE(d.mid(0, 7), hex("01"
+                              "C0A80104"
+                              "01"
+                              "05"));
     QCOMPARE(d.mid(7, 5), QByteArray("admin"));
     QCOMPARE(d.mid(27, 7), QByteArray("\x06secret"));
-    QCOMPARE(d.mid(48, 4), hex("00" "0000" "00"));
-    QCOMPARE(d.mid(64, 24), QByteArray("\x17" "axis-cgi/mjpg/video.cgi"));
-    QCOMPARE(d.mid(193, 12), QByteArray("\x0b" "192.168.1.4"));
-    QCOMPARE(d.mid(225, 9), hex("E7BF66000000" "00" "1E" "01"));
-    QCOMPARE(d.mid(240, 2), hex("07" "00"));
+    QCOMPARE(d.mid(48, 4), hex("00"
+                               "0000"
+                               "00"));
+    QCOMPARE(d.mid(64, 24), QByteArray("\x17"
+                                       "axis-cgi/mjpg/video.cgi"));
+    QCOMPARE(d.mid(193, 12), QByteArray("\x0b"
+                                        "192.168.1.4"));
+    QCOMPARE(d.mid(225, 9), hex("E7BF66000000"
+                                "00"
+                                "1E"
+                                "01"));
+    QCOMPARE(d.mid(240, 2), hex("07"
+                                "00"));
 
     // What the device keeps comes back as the read's address.
     readBack = d;
@@ -194,8 +241,7 @@ void TestNetConfWindow::streamingComposesSplitsAndRebuilds() {
     win.click(u"LMDSpeedButton12"_s);
     QVERIFY(win.idle());
     QCOMPARE(byteAt(lastRequest(peer, 161), 3), 161);
-    QCOMPARE(address->text(),
-             u"rtsp://admin:secret@192.168.1.4:554/axis-cgi/mjpg/video.cgi"_s);
+    QCOMPARE(address->text(), u"rtsp://admin:secret@192.168.1.4:554/axis-cgi/mjpg/video.cgi"_s);
     QVERIFY(address->isReadOnly());
     QCOMPARE(win.child<QComboBox>(u"ComboBox1"_s)->currentIndex(), 2);
     QCOMPARE(type->currentText(), u"live.sdp"_s);
@@ -227,7 +273,10 @@ void TestNetConfWindow::streamingReadWithUnknownMaker() {
     Window win;
     Peer peer;
     serve(peer, [](int cmd) {
-        return dataReply(cmd, {{0, hex("01" "7F000003")}, {240, hex("63" "01")}});
+        return dataReply(cmd, {{0, hex("01"
+                                       "7F000003")},
+                               {240, hex("63"
+                                         "01")}});
     });
     win.w.show();
     QVERIFY(win.connectTo(peer.port()));
@@ -244,7 +293,11 @@ void TestNetConfWindow::streamingReadWithUnknownMaker() {
 void TestNetConfWindow::monitoringKeepsTheNinthByte() {
     Window win;
     Peer peer;
-    serve(peer, [](int cmd) { return dataReply(cmd, {{0, hex("7F000005" "7F000006" "A5")}}); });
+    serve(peer, [](int cmd) {
+        return dataReply(cmd, {{0, hex("7F000005"
+                                       "7F000006"
+                                       "A5")}});
+    });
     win.w.show();
     QVERIFY(win.connectTo(peer.port()));
     win.w.selectTab(TNetConF::Tab::Monitoring);
@@ -258,7 +311,10 @@ void TestNetConfWindow::monitoringKeepsTheNinthByte() {
     QVERIFY(win.idle());
     const QByteArray sent = lastRequest(peer, 116);
     QCOMPARE(sent.mid(0, 8), hex("4246007400000900"));
-    QCOMPARE(sent.mid(16, 10), hex("7F000005" "FF000006" "A5" "00"));
+    QCOMPARE(sent.mid(16, 10), hex("7F000005"
+                                   "FF000006"
+                                   "A5"
+                                   "00"));
 }
 
 void TestNetConfWindow::scanWithoutConnectionSendsNothing() {
@@ -282,7 +338,11 @@ void TestNetConfWindow::timeServerTabReadsSendsAndKeepsItsList() {
     Window win("1\r\n3\r\nfirst.example\r\nsecond.example\r\nthird.example\r\n");
     Peer peer;
     serve(peer, [](int cmd) {
-        return dataReply(cmd, {{0, hex("7F00000A" "18" "98" "01")}, {7, "ptb.de"}});
+        return dataReply(cmd, {{0, hex("7F00000A"
+                                       "18"
+                                       "98"
+                                       "01")},
+                               {7, "ptb.de"}});
     });
     win.w.show();
     auto* list = win.child<QTableWidget>(u"StringGrid1"_s);
@@ -312,7 +372,10 @@ void TestNetConfWindow::timeServerTabReadsSendsAndKeepsItsList() {
     QVERIFY(win.idle());
     const QByteArray sent = lastRequest(peer, 112);
     QCOMPARE(byteAt(sent, 6), 103);
-    QCOMPARE(sent.mid(16, 7), hex("00000000" "18" "03" "01"));
+    QCOMPARE(sent.mid(16, 7), hex("00000000"
+                                  "18"
+                                  "03"
+                                  "01"));
     QCOMPARE(sent.mid(16 + 7, 32), QByteArray("ptb.de").leftJustified(32, '\0'));
     QCOMPARE(sent.mid(16 + 71, 32), QByteArray("abcdefghij").repeated(4).left(32));
 
@@ -340,7 +403,13 @@ void TestNetConfWindow::deviceTimeDisplays() {
     QCOMPARE(page->timeText(), u"C0"_s);
     QCOMPARE(page->timeBackground(), QColor(255, 0, 0));
     QCOMPARE(page->timeForeground(), QColor(Qt::white));
-    time = hex("18" "0C" "1F" "17" "3B" "3A");
+    time =
+        hex("18"
+            "0C"
+            "1F"
+            "17"
+            "3B"
+            "3A");
     win.click(u"LMDSpeedButton2"_s);
     QVERIFY(win.idle());
     QCOMPARE(page->timeText(), u"31.12.24    23:59:58"_s);

@@ -1,5 +1,7 @@
 #include "network/ui/MonitoringPage.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,10 +28,10 @@ MonitoringPage::MonitoringPage(MonitoringSettings& settings, QWidget* parent)
     setObjectName(u"LMDTabSheet2"_s);
 
     QGroupBox* ip = group(this, u"LMDGroupBox8"_s, u"IP-Parameter"_s);
-    m_camera = addressRow(ip, {u"LMDMaskEdit25"_s, u"LMDMaskEdit26"_s, u"LMDMaskEdit27"_s,
-                               u"LMDMaskEdit28"_s});
-    m_recorder = addressRow(ip, {u"LMDMaskEdit29"_s, u"LMDMaskEdit30"_s, u"LMDMaskEdit31"_s,
-                                 u"LMDMaskEdit32"_s});
+    m_camera = addressRow(
+        ip, {u"LMDMaskEdit25"_s, u"LMDMaskEdit26"_s, u"LMDMaskEdit27"_s, u"LMDMaskEdit28"_s});
+    m_recorder = addressRow(
+        ip, {u"LMDMaskEdit29"_s, u"LMDMaskEdit30"_s, u"LMDMaskEdit31"_s, u"LMDMaskEdit32"_s});
     auto* ig = new QGridLayout(ip);
     ig->addWidget(caption(ip, u"LMDSimpleLabel30"_s, u"Kamera - IP (Source) :"_s), 0, 0);
     ig->addWidget(m_camera.row, 0, 1);
@@ -63,7 +65,8 @@ MonitoringPage::MonitoringPage(MonitoringSettings& settings, QWidget* parent)
         width += kColumnWidths[c];
     }
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setFixedSize(width + 10, 20 * kScanEntries + 28);
+    m_grid->setMinimumWidth(width + 10);
+    m_grid->setFixedHeight(20 * kScanEntries + 28);
     for (int r = 0; r < kScanEntries; ++r) {
         auto* number = new QTableWidgetItem(QString::number(r + 1));
         number->setBackground(palette().button());
@@ -75,6 +78,7 @@ MonitoringPage::MonitoringPage(MonitoringSettings& settings, QWidget* parent)
     sl->addWidget(m_ticker, 0, 1);
     sl->addWidget(m_grid, 1, 0, 1, 3);
     sl->setColumnStretch(2, 1);
+    sl->setRowStretch(2, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_send);
@@ -118,6 +122,11 @@ void MonitoringPage::showScanResult(const QList<ScanEntry>& entries) {
         const auto cells = scanCells(entries[r]);
         for (int c = 0; c < 5; ++c) m_grid->item(r, c + 1)->setText(cells[std::size_t(c)]);
     }
+    // The designed widths suit the designed font; a wider text widens its column.
+    for (int c = 1; c < 5; ++c)
+        m_grid->setColumnWidth(
+            c, std::max(kColumnWidths[c],
+                        static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c)));
 }
 
 void MonitoringPage::setTickerVisible(bool visible) {

@@ -51,12 +51,12 @@ NetworkPage::NetworkPage(NetworkSettings& settings, QWidget* parent)
 
     // Own address.
     QGroupBox* own = group(this, u"LMDGroupBox5"_s, u"Eigene IP-Adresse"_s);
-    m_ip = addressRow(own, {u"LMDMaskEdit1"_s, u"LMDMaskEdit6"_s, u"LMDMaskEdit7"_s,
-                            u"LMDMaskEdit8"_s});
-    m_mask = addressRow(own, {u"LMDMaskEdit9"_s, u"LMDMaskEdit10"_s, u"LMDMaskEdit11"_s,
-                              u"LMDMaskEdit12"_s});
-    m_gateway = addressRow(own, {u"LMDMaskEdit13"_s, u"LMDMaskEdit14"_s, u"LMDMaskEdit15"_s,
-                                 u"LMDMaskEdit16"_s});
+    m_ip = addressRow(own,
+                      {u"LMDMaskEdit1"_s, u"LMDMaskEdit6"_s, u"LMDMaskEdit7"_s, u"LMDMaskEdit8"_s});
+    m_mask = addressRow(
+        own, {u"LMDMaskEdit9"_s, u"LMDMaskEdit10"_s, u"LMDMaskEdit11"_s, u"LMDMaskEdit12"_s});
+    m_gateway = addressRow(
+        own, {u"LMDMaskEdit13"_s, u"LMDMaskEdit14"_s, u"LMDMaskEdit15"_s, u"LMDMaskEdit16"_s});
     m_ports[1] = digitField(own, u"LMDMaskEdit22"_s, 5, 56);
     m_mac = new QLineEdit(own);
     m_mac->setObjectName(u"LMDEdit1"_s);
@@ -80,8 +80,8 @@ NetworkPage::NetworkPage(NetworkSettings& settings, QWidget* parent)
     // The device's own use of these is its business; they are read and sent
     // like the rest but not shown.
     QGroupBox* remote = group(this, u"LMDGroupBox6"_s, u"Standard Remote IP"_s);
-    m_remote = addressRow(remote, {u"LMDMaskEdit17"_s, u"LMDMaskEdit18"_s, u"LMDMaskEdit19"_s,
-                                   u"LMDMaskEdit20"_s});
+    m_remote = addressRow(
+        remote, {u"LMDMaskEdit17"_s, u"LMDMaskEdit18"_s, u"LMDMaskEdit19"_s, u"LMDMaskEdit20"_s});
     m_ports[0] = digitField(remote, u"LMDMaskEdit21"_s, 5, 56);
     auto* rg = new QGridLayout(remote);
     rg->addWidget(caption(remote, u"LMDSimpleLabel12"_s, u"IP-Adresse:"_s), 0, 0);

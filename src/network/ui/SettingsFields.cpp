@@ -23,8 +23,8 @@ QLineEdit* digitField(QWidget* parent, const QString& name, int digits, int widt
     auto* f = new QLineEdit(parent);
     f->setObjectName(name);
     f->setMaxLength(digits);
-    f->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(u"\\d{0,%1}"_s.arg(digits)), f));
+    f->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"\\d{0,%1}"_s.arg(digits)), f));
     f->setFixedWidth(width);
     f->setAlignment(Qt::AlignCenter);
     return f;

@@ -66,8 +66,8 @@ StreamingPage::StreamingPage(const CameraList& cameras, QWidget* parent)
     lg->addWidget(m_password, 1, 2);
 
     QGroupBox* cameraGroup = group(this, u"LMDGroupBox12"_s, u"Kamera"_s);
-    m_camera = addressRow(cameraGroup, {u"LMDMaskEdit33"_s, u"LMDMaskEdit34"_s,
-                                        u"LMDMaskEdit35"_s, u"LMDMaskEdit36"_s});
+    m_camera = addressRow(cameraGroup, {u"LMDMaskEdit33"_s, u"LMDMaskEdit34"_s, u"LMDMaskEdit35"_s,
+                                        u"LMDMaskEdit36"_s});
     m_camera.show({192, 168, 1, 3});
     auto* cg = new QHBoxLayout(cameraGroup);
     cg->addWidget(caption(cameraGroup, u"LMDSimpleLabel33"_s, u" IP (Source) :"_s));

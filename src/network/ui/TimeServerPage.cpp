@@ -24,8 +24,8 @@ TimeServerPage::TimeServerPage(NtpSettings& settings, QWidget* parent)
     QGroupBox* server = group(this, u"LMDGroupBox3"_s, u"NTP-Server"_s);
     m_own = new QCheckBox(u"Eigenen NTP-Server verwenden"_s, server);
     m_own->setObjectName(u"LMDCheckBox1"_s);
-    m_ownIp = addressRow(server, {u"LMDMaskEdit2"_s, u"LMDMaskEdit3"_s, u"LMDMaskEdit4"_s,
-                                  u"LMDMaskEdit5"_s});
+    m_ownIp = addressRow(
+        server, {u"LMDMaskEdit2"_s, u"LMDMaskEdit3"_s, u"LMDMaskEdit4"_s, u"LMDMaskEdit5"_s});
     m_servers = new QTableWidget(kServerRows, 1, server);
     m_servers->setObjectName(u"StringGrid1"_s);
     m_servers->horizontalHeader()->hide();
@@ -46,8 +46,7 @@ TimeServerPage::TimeServerPage(NtpSettings& settings, QWidget* parent)
     sg->addWidget(m_own, 0, 0, 1, 2);
     sg->addWidget(caption(server, u"LMDSimpleLabel8"_s, u"IP-Adresse:"_s), 1, 0);
     sg->addWidget(m_ownIp.row, 1, 1);
-    sg->addWidget(caption(server, u"LMDSimpleLabel1"_s, u"Serverliste:"_s), 2, 0,
-                  Qt::AlignTop);
+    sg->addWidget(caption(server, u"LMDSimpleLabel1"_s, u"Serverliste:"_s), 2, 0, Qt::AlignTop);
     sg->addWidget(m_servers, 2, 1);
     sg->addWidget(m_editServers, 3, 1, Qt::AlignLeft);
 
@@ -146,7 +145,8 @@ void TimeServerPage::refresh() {
     m_interval->setCurrentIndex(it == kIntervalHours.end() ? 0 : int(it - kIntervalHours.begin()));
     m_offset->setCurrentIndex(m_s.offsetEntry);
     m_dst->setChecked(m_s.daylightSaving);
-    for (int r = 0; r < kServerRows; ++r) m_servers->item(r, 0)->setText(m_s.servers[std::size_t(r)]);
+    for (int r = 0; r < kServerRows; ++r)
+        m_servers->item(r, 0)->setText(m_s.servers[std::size_t(r)]);
     m_refreshing = false;
 }
 
