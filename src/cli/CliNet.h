@@ -23,7 +23,4 @@ int runDeviceTime(const DeviceOptions& options);
 // One line per camera: number, IP, MAC, second IP, protocol.
 int runCameraScan(const DeviceOptions& options, int seconds);
 
-// The groups net, stream, monitor, ntp and camera on the word-list command line.
-int runSettingsCommand(const QString& group, const QStringList& args, const DeviceOptions& options);
-
 }  // namespace quorva::cli

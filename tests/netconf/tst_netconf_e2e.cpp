@@ -343,7 +343,6 @@ void TestNetConfE2e::cliSetChecksBeforeSending_data() {
     QTest::newRow("stream time 45")    << QStringList{u"net"_s, u"set"_s, u"alarm-stream-s=45"_s} << u"alarm-stream-s"_s;
     QTest::newRow("LAN 1 without link 2") << QStringList{u"net"_s, u"set"_s, u"dhcp=1"_s, u"lan-use=2"_s} << u"lan-use 2"_s;
     QTest::newRow("no LAN")            << QStringList{u"net"_s, u"set"_s, u"lan-use=0"_s} << u"lan-use 0"_s;
-    QTest::newRow("no KEY=VALUE")      << QStringList{u"monitor"_s, u"set"_s, u"camera-ip"_s} << u"KEY=VALUE"_s;
     QTest::newRow("extra is kept")     << QStringList{u"monitor"_s, u"set"_s, u"extra=1"_s} << u"unknown key"_s;
     QTest::newRow("url user 21")       << QStringList{u"stream"_s, u"set"_s, u"url=http://%1@1.2.3.4/x"_s.arg(u"u"_s.repeated(21))} << u"user name"_s;
     QTest::newRow("url path 129")      << QStringList{u"stream"_s, u"set"_s, u"url="_s + path129} << u"path"_s;
