@@ -1,9 +1,13 @@
 // The device settings window tab by tab, driven by object name against a
 // scripted peer: what each read shows, what each send puts on the wire.
 
+#include <QTabWidget>
 #include <QTest>
 
 #include "NetConfFixture.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/LanguageSet.h"
+#include "i18n/ui/Relabeler.h"
 #include "network/ui/NetworkPage.h"
 #include "network/ui/TimeServerPage.h"
 
@@ -65,6 +69,7 @@ private Q_SLOTS:
     void timeServerTabReadsSendsAndKeepsItsList();
     void deviceTimeDisplays();
     void showOnTabSelectsTheTab();
+    void languageFileFindsEveryControl();
 };
 
 void TestNetConfWindow::networkReadShowsTheRecordAndTheLanRule() {
@@ -425,6 +430,22 @@ void TestNetConfWindow::showOnTabSelectsTheTab() {
         QCOMPARE(int(win.w.currentTab()), int(tab));
         QVERIFY(!win.w.isVisible());
     }
+}
+
+void TestNetConfWindow::languageFileFindsEveryControl() {
+    Window win;
+    const auto file = i18n::loadLanguageFile(QStringLiteral(QUORVA_LANG_DIR "/English.txt"));
+    QVERIFY(file);
+    i18n::LanguageSet set;
+    set.take(*file);
+    i18n::Relabeler relabeler;
+    win.w.attachTexts(relabeler.attach(i18n::Section::NetConF, &win.w));
+    QCOMPARE(relabeler.relabel(set, {i18n::Section::NetConF}), 0);
+    const QStringList lines = set.lines(i18n::Section::NetConF);
+    auto* tabs = win.w.findChild<QTabWidget*>();
+    QCOMPARE(tabs->tabText(0), lines.value(1));  // line 2: "KVT-Netzwerk"
+    QCOMPARE(tabs->tabText(1), lines.value(54));  // line 55: "Streaming"
+    QCOMPARE(win.child<QAbstractButton>(u"LMDSpeedButton10"_s)->text(), lines.value(42));
 }
 
 QTEST_MAIN(TestNetConfWindow)
