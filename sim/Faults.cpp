@@ -74,6 +74,8 @@ bool FaultSet::add(const QString& text, QString* error) {
         ok = noArg(m_badPicLength);
     } else if (name == u"short-log") {
         ok = noArg(m_shortLog);
+    } else if (name == u"no-time-sync") {
+        ok = noArg(m_noTimeSync);
     } else {
         return fail(error, u"unknown fault \"%1\" (see --help)"_s.arg(name));
     }
@@ -110,6 +112,8 @@ each applies until the device stops):
   no-keepalive     keep-alive requests (command 128) are not answered
   bad-pic-length   live pictures carry a length field 16 bytes larger than the picture
   short-log        the event log stream stops after half of its announced length
+  no-time-sync     the device time (command 118) reports year 99: no time from a
+                   time server
 Faults act on the TCP connections; UDP discovery always answers.
 )"_s;
 }

@@ -30,6 +30,7 @@ public:
     bool noKeepAlive() const { return m_noKeepAlive; }
     bool badPicLength() const { return m_badPicLength; }
     bool shortLog() const { return m_shortLog; }
+    bool noTimeSync() const { return m_noTimeSync; }
 
     // The faults as NAME[:ARG] texts, for the banner and the request lines.
     QStringList describe() const;
@@ -45,6 +46,7 @@ private:
     bool m_noKeepAlive = false;
     bool m_badPicLength = false;
     bool m_shortLog = false;
+    bool m_noTimeSync = false;
     QStringList m_specs;
 };
 

@@ -493,6 +493,8 @@ void Session::handleRead(int cmd) {
             data[3] = static_cast<char>(t.time().hour());
             data[4] = static_cast<char>(t.time().minute());
             data[5] = static_cast<char>(t.time().second());
+            // Year 99 is how the device says it has no time from a time server.
+            if (m_core.faults().noTimeSync()) data[0] = 99;
             break;
         }
         case 165:

@@ -26,6 +26,7 @@
 #include "i18n/ui/Relabeler.h"
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
+#include "network/TNetConF.h"
 #include "network/TNetF.h"
 
 using namespace Qt::StringLiterals;
@@ -155,7 +156,7 @@ void TForm1::buildMenus() {
     item(e, u"E14"_s, u"Setup senden"_s, &TForm1::sendSetup);
     item(e, u"E15"_s, u"Setup laden"_s, &TForm1::loadSetup);
     e->addSeparator();
-    later(e, u"E17"_s, u"Netzwerkeinstellungen"_s);
+    item(e, u"E17"_s, u"Netzwerkeinstellungen"_s, &TForm1::showNetworkSettings);
     item(e, u"E18"_s, u"Passwort ändern"_s, &TForm1::changePassword);
     later(e, u"E19"_s, u"Firmware"_s);
     e->addSeparator();
@@ -234,7 +235,7 @@ void TForm1::buildToolBar() {
     tb->addSeparator();
     hint(addToolButton(21, 11, nullptr), u"Tracking"_s);
     tb->addSeparator();
-    hint(addToolButton(18, 10, nullptr), u"Network"_s);
+    hint(addToolButton(18, 10, act(u"E17"_s)), u"Network"_s);
     tb->addSeparator();
     m_dvrButton = hint(addToolButton(24, 14, nullptr), u"DVR"_s);
     // Hidden until a login reports SD-card functions.
@@ -483,6 +484,10 @@ void TForm1::showLiveView() {
 
 void TForm1::showToolbox() {
     if (m_windows.toolbox) m_windows.toolbox->exec();
+}
+
+void TForm1::showNetworkSettings() {
+    if (m_windows.netconf) m_windows.netconf->exec();
 }
 
 void TForm1::loadDefaultsCommand() {

@@ -67,6 +67,8 @@ void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
 void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
+// net|stream|monitor|ntp show|set, device time, camera scan
+void addNetCommands(CLI::App& root, Context& ctx);
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

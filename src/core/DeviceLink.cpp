@@ -500,6 +500,8 @@ void DeviceLink::onReadyRead() {
 }
 
 bool DeviceLink::headerOnlyReply(const std::uint8_t* rx) const {
+    // The camera scan's result echoes no command: it begins with "KVT".
+    if (m_pending.pendingCameraScan && rx[0] == 'K' && rx[1] == 'V' && rx[2] == 'T') return false;
     const bool echoed = rx[header::kCommand] == m_currentCommand;
     // A download takes any reply that echoes its command.
     const bool download = m_pending.pendingSetupLoad || m_pending.pendingCounterRead;

@@ -21,6 +21,9 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       draw(s.setup, s.language.messages(i18n::Section::DrawF), prompts,
            editor::EditorTimings{s.timings.polygonFinishMs}, &form1),
       net(s.link, s.language.messages(i18n::Section::NetF), prompts, s.programFolder, &form1),
+      netconf(s.link, send, s.language.messages(i18n::Section::NetConF),
+              s.language.messages(i18n::Section::SendF), prompts, s.programFolder, s.timings,
+              &form1),
       pass(s.link, &form1),
       time(s.setup, s.language.messages(i18n::Section::TimeF), &form1),
       vid(s.link, s.language.messages(i18n::Section::VidF), prompts,
@@ -37,12 +40,13 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     QObject::connect(&draw, &TDrawF::thermalImageChanged, &form1,
                      [this](int) { form1.updateThermalButton(); });
     relabeler.attach(i18n::Section::NetF, &net);
+    netconf.attachTexts(relabeler.attach(i18n::Section::NetConF, &netconf));
     relabeler.attach(i18n::Section::PassF, &pass);
     relabeler.attach(i18n::Section::SendF, &send);
     relabeler.attach(i18n::Section::VidF, &vid);
     relabeler.attach(i18n::Section::ToolboxF, &toolbox);
     QObject::connect(&vid, &TVidF::pictureTaken, &draw, &TDrawF::setPicture);
-    form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox});
+    form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &netconf});
     attachSetupEditors();
 }
 
@@ -63,6 +67,8 @@ void MainWindows::attachSetupEditors() {
     form1.setCommand({}, 21, [this] { track.exec(); });
     QObject::connect(&thermal, &TThermalF::thermalImageChanged, &form1, &TForm1::setThermalImage);
     track.setPictureSource([this] { return draw.picture(); });
+    // "Setup" of the time zone window: the device's time server settings.
+    time.setTimeServerCommand([this] { netconf.showOnTab(TNetConF::Tab::TimeServer); });
     QObject::connect(&copy, &TCopyF::copied, &draw, [this] {
         draw.repaintSurfaces();
         draw.selectSlot(0);

@@ -12,6 +12,7 @@
 #include "editor/TDrawF.h"
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
+#include "network/TNetConF.h"
 #include "network/TNetF.h"
 #include "alarm/TThermalF.h"
 #include "schedule/TCopyF.h"
@@ -45,6 +46,7 @@ public:
     TCPassF cpass;
     TDrawF draw;
     TNetF net;
+    TNetConF netconf;
     TPassF pass;
     TTimeF time;
     TVidF vid;

@@ -1,0 +1,75 @@
+// Renders the four tabs of the device settings window to PNG files, with the
+// German language file applied and every tab read from the stand-in device,
+// for looking at them: netconf_shots <folder>.
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include "NetConfFixture.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/LanguageSet.h"
+#include "i18n/ui/Relabeler.h"
+#include "sim/KvtDevice.h"
+
+using namespace Qt::StringLiterals;
+using namespace quorva;
+using namespace netconftest;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"."_s;
+    QDir().mkpath(out);
+
+    kvtsim::Options o;
+    o.port = 0;
+    o.udpPort = 0;
+    o.sceneEvents = false;
+    o.cameraScanMs = 200;
+    kvtsim::Device device(o);
+    if (!device.start()) return 1;
+
+    Window win("1\r\n3\r\n0.pool.ntp.org\r\nptb.de\r\ntime.example\r\n");
+    const auto file = i18n::loadLanguageFile(QStringLiteral(QUORVA_LANG_DIR "/Deutsch.txt"));
+    if (!file) return 1;
+    i18n::LanguageSet set;
+    set.take(*file);
+    for (int i = 0; i < 15; ++i) win.table.set(i, set.messages(i18n::Section::NetConF).at(i));
+    i18n::Relabeler relabeler;
+    win.w.attachTexts(relabeler.attach(i18n::Section::NetConF, &win.w));
+    relabeler.relabelAll(set);
+
+    if (!win.connectTo(device.tcpPort())) return 1;
+    win.rig.link.login("1234");
+    if (!QTest::qWaitFor([&] { return !win.rig.link.pending().pendingLogin; })) return 1;
+    win.w.show();
+    win.w.cameraScan().setScanMs(400);
+    const std::pair<TNetConF::Tab, const char*> reads[] = {
+        {TNetConF::Tab::Network, "LMDSpeedButton7"},
+        {TNetConF::Tab::Streaming, "LMDSpeedButton12"},
+        {TNetConF::Tab::Monitoring, "LMDSpeedButton9"},
+        {TNetConF::Tab::TimeServer, "LMDSpeedButton4"},
+        {TNetConF::Tab::TimeServer, "LMDSpeedButton2"}};
+    for (const auto& [tab, button] : reads) {
+        win.w.selectTab(tab);
+        win.click(QString::fromLatin1(button));
+        if (!win.idle()) return 1;
+    }
+    win.w.selectTab(TNetConF::Tab::Monitoring);
+    win.click(u"LMDSpeedButton10"_s);
+    if (!QTest::qWaitFor(
+            [&] { return win.w.cameraScan().phase() == network::CameraScan::Phase::Idle; }, 10000))
+        return 1;
+
+    const std::pair<TNetConF::Tab, const char*> shots[] = {
+        {TNetConF::Tab::Network, "netconf_network"},
+        {TNetConF::Tab::Streaming, "netconf_streaming"},
+        {TNetConF::Tab::Monitoring, "netconf_monitoring"},
+        {TNetConF::Tab::TimeServer, "netconf_timeserver"}};
+    for (const auto& [tab, name] : shots) {
+        win.w.selectTab(tab);
+        QApplication::processEvents();
+        win.w.grab().save(QDir(out).filePath(QString::fromLatin1(name) + u".png"_s));
+    }
+    return 0;
+}
