@@ -40,4 +40,11 @@ int runDeviceCommand(const QStringList& args,
 int runPasswordCommand(const QStringList& args, const DeviceOptions& options);  // password change
 int runLiveCommand(const QStringList& args, const DeviceOptions& options);      // live --frames N
 
+// setup diff A.qrs B.qrs, and setup diff A.qrs --device (device first, file
+// second: what sending the file would change). Exit 0 equal, 1 differ, 2 bad
+// input, usage or a failed exchange.
+int runSetupDiff(const QString& pathA, const QString& pathB);
+int runSetupDiffDevice(const DeviceOptions& options, const QString& path);
+int runSetupDiffCommand(const QStringList& args, const DeviceOptions& options);
+
 }  // namespace quorva::cli

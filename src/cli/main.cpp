@@ -31,11 +31,15 @@ constexpr auto kUsage =
     "       quorva-cli setup encode IN.qrs OUT.img\n"
     "       quorva-cli setup decode IN.img OUT.qrs [--base BASE.qrs]\n"
     "       quorva-cli setup show IN.qrs\n"
+    "       quorva-cli setup diff A.qrs B.qrs\n"
+    "       quorva-cli [device options] setup diff A.qrs --device\n"
     "       quorva-cli [device options] setup pull OUT.qrs [--base BASE.qrs]\n"
     "       quorva-cli [device options] setup push IN.qrs\n"
     "       quorva-cli [device options] device ping|clock|reset\n"
     "       quorva-cli [device options] password change OLD NEW\n"
     "       quorva-cli [device options] live --frames N [--snapshot FILE.png]\n"
+    "diff:  prints one line 'PATH: BEFORE -> AFTER' per difference, A before B (with\n"
+    "       --device: the device's setup before the file); exit 0 equal, 1 differ, 2 bad input\n"
     "live:  receives N live pictures, decodes and parses each, then prints one line\n"
     "       'live: N frames, F frames/s, wait W ms, decode D ms, parse P ms per frame'\n"
     "       (W: request to complete picture; D, P: mean per picture); --snapshot writes\n"
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
     if (group == u"setup"_s) {
         const QString verb = args.value(0);
         if (verb == u"pull"_s || verb == u"push"_s) return runSetupTransfer(args, device);
+        if (verb == u"diff"_s) return runSetupDiffCommand(args.mid(1), device);
         return runSetupCommand(args);
     }
     if (group == u"device"_s) return runDeviceCommand(args, device);
