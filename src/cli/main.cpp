@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cli/Cli.h"
+#include "core/Version.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +28,8 @@ void printOut(const QString& line) {
 namespace {
 
 constexpr auto kUsage =
-    "usage: quorva-cli setup defaults OUT.qrs\n"
+    "usage: quorva-cli --version\n"
+    "       quorva-cli setup defaults OUT.qrs\n"
     "       quorva-cli setup encode IN.qrs OUT.img\n"
     "       quorva-cli setup decode IN.img OUT.qrs [--base BASE.qrs]\n"
     "       quorva-cli setup show IN.qrs\n"
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
     if (args.isEmpty() || args.first() == u"--help"_s || args.first() == u"-h"_s) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? kExitUsage : kExitOk;
+    }
+    if (args.first() == u"--version"_s) {
+        printOut(u"quorva-cli "_s + quorva::versionText());
+        return kExitOk;
     }
     DeviceOptions device;
     QString optionError;
