@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTextStream>
 
 #include "app/ProgramFolder.h"
@@ -37,8 +38,8 @@ int main(int argc, char** argv) {
         u"DIR"_s);
     const QCommandLineOption checkOption(
         u"check-start"_s,
-        u"Starts as usual, prints the program folder, the language file in force and the "
-        u"window title, and ends (exit 1 when no language could be applied)."_s);
+        u"Starts as usual, prints the program folder, the language file in force, the "
+        u"window title and the first menu's caption, and ends (exit 1 when no language could be applied)."_s);
     parser.addOption(langOption);
     parser.addOption(folderOption);
     parser.addOption(checkOption);
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
             << "language: "
             << (parser.isSet(langOption) ? parser.value(langOption) : ini.languageFile) << '\n'
             << "title: " << windows.form1.windowTitle() << '\n';
+        if (const QMenu* file = windows.form1.findChild<QMenu*>(u"D1"_s))
+            out << "first menu: " << file->title() << '\n';
         return languageOk ? 0 : 1;
     }
     if (!languageOk)
