@@ -31,6 +31,7 @@ class TPassF;
 class TCPassF;
 class TVidF;
 class TToolboxF;
+class DeviceSetupMemory;
 namespace i18n {
 class Relabeler;
 }
@@ -127,6 +128,7 @@ private:
     QLabel* m_questionLabels[4] = {};  // Label1..Label4: reset and clock questions
     QTimer m_counterTimer;
     std::function<void()> m_counterExport;
+    DeviceSetupMemory* m_deviceSetups = nullptr;
 };
 
 }  // namespace quorva
