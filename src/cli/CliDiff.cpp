@@ -4,7 +4,12 @@
 // (the convention of diff(1), so that scripts can tell "differs" from
 // "could not compare").
 
+#include <CLI/CLI.hpp>
+
 #include <QImage>
+
+#include <memory>
+#include <string>
 
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
@@ -56,14 +61,7 @@ int runSetupDiff(const QString& pathA, const QString& pathB) {
 }
 
 int runSetupDiffDevice(const DeviceOptions& options, const QString& path) {
-    if (options.host.isEmpty()) {
-        printError(u"quorva-cli: setup diff --device needs --host H"_s);
-        return kExitUsage;
-    }
-    if (!options.password) {
-        printError(u"quorva-cli: no password: give --password PW or set QUORVA_PASSWORD"_s);
-        return kExitUsage;
-    }
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
     SetupData file;
     QImage picture;
     if (!readSetup(path, file, picture)) return kDiffTrouble;
@@ -84,22 +82,35 @@ int runSetupDiffDevice(const DeviceOptions& options, const QString& path) {
     return report(diffSetups(device, file));
 }
 
-int runSetupDiffCommand(const QStringList& args, const DeviceOptions& options) {
-    QStringList files;
-    bool device = false;
-    for (const QString& a : args) {
-        if (a == u"--device"_s)
-            device = true;
-        else if (a.startsWith(u"--"_s))
-            files << QString();  // unknown option: usage below
-        else
-            files << a;
-    }
-    if (files.contains(QString()) || files.size() != (device ? 1 : 2)) {
-        printError(u"usage: quorva-cli setup diff A.qrs B.qrs | [device options] setup diff A.qrs --device"_s);
-        return kExitUsage;
-    }
-    return device ? runSetupDiffDevice(options, files[0]) : runSetupDiff(files[0], files[1]);
+void addDiffCommands(CLI::App& root, Context& ctx) {
+    CLI::App* setup = group(root, "setup", "Setup files (.qrs) and device setup images.");
+    struct Args {
+        std::string first, second;
+        bool device = false;
+    };
+    auto a = std::make_shared<Args>();
+    CLI::App* diff = setup->add_subcommand(
+        "diff",
+        "Compares two setup files, or with --device a setup file with the device's setup. "
+        "Prints one line 'PATH: BEFORE -> AFTER' per difference, grouped by setup and area "
+        "(e.g. 'setup 2 / alarm area 3 / sensitivity: 6 -> 8'); a different picture is "
+        "noted. Exit 0 equal, 1 differ, 2 bad input or a failed exchange.");
+    diff->add_option("A.qrs", a->first, "the setup before (with --device: the setup file)")
+        ->required();
+    diff->add_option("B.qrs", a->second, "the setup after (not with --device)");
+    diff->add_flag("--device", a->device,
+                   "compare A.qrs with the device's setup (device options needed); the "
+                   "lines read device -> file: what sending A.qrs would change");
+    diff->callback([&ctx, a] {
+        if (a->device && !a->second.empty())
+            throw CLI::ValidationError("setup diff", "--device takes one setup file, not two");
+        if (!a->device && a->second.empty())
+            throw CLI::ValidationError("setup diff", "needs two setup files, or one and --device");
+        ctx.run([&ctx, a] {
+            return a->device ? runSetupDiffDevice(ctx.device, qs(a->first))
+                             : runSetupDiff(qs(a->first), qs(a->second));
+        });
+    });
 }
 
 }  // namespace quorva::cli

@@ -75,11 +75,13 @@ void TestCliDiff::files_data() {
         << u"quorva-cli: "_s;
     QTest::newRow("not a setup file") << QStringList{u"@x"_s, u"@a"_s} << 2 << QString()
         << u"quorva-cli: "_s;
-    QTest::newRow("one file") << QStringList{u"@a"_s} << 2 << QString() << u"usage:"_s;
+    QTest::newRow("one file") << QStringList{u"@a"_s} << 2 << QString() << u"quorva-cli: "_s;
     QTest::newRow("unknown option") << QStringList{u"@a"_s, u"@b"_s, u"--fast"_s} << 2 << QString()
-        << u"usage:"_s;
+        << u"quorva-cli: "_s;
+    QTest::newRow("two files and --device") << QStringList{u"@a"_s, u"@b"_s, u"--device"_s} << 2
+        << QString() << u"quorva-cli: "_s;
     QTest::newRow("device without host") << QStringList{u"@a"_s, u"--device"_s} << 2 << QString()
-        << u"quorva-cli: setup diff --device needs --host"_s;
+        << u"quorva-cli: device commands need --host"_s;
     // clang-format on
 }
 
