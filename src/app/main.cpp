@@ -20,6 +20,15 @@ using namespace Qt::StringLiterals;
 using namespace quorva;
 
 int main(int argc, char** argv) {
+    // Answering --version or --help, or a start check, shows no window and so
+    // needs no display.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView a(argv[i]);
+        if ((a == "--version" || a == "-v" || a == "--help" || a == "-h" ||
+             a == "--check-start") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"QUORVA"_s);
     QApplication::setApplicationVersion(versionText());

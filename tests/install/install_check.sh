@@ -36,7 +36,7 @@ home=$tmp/home
 work=$tmp/work
 mkdir -p "$home" "$work"
 run() {
-    (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen \
+    (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$home" \
         XDG_RUNTIME_DIR="$tmp/runtime" "$@")
 }
 mkdir -p "$tmp/runtime"; chmod 700 "$tmp/runtime"
