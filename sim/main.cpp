@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include "core/Version.h"
 #include "sim/Faults.h"
 #include "sim/KvtDevice.h"
 
@@ -36,6 +37,7 @@ void printLine(FILE* to, const QString& line) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"kvtsim"_s);
+    QCoreApplication::setApplicationVersion(quorva::versionText());
     const kvtsim::Options defaults;
 
     QCommandLineParser p;
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
         "Meant for development, end-to-end tests and trying QUORVA without hardware.\n\n"_s +
         kvtsim::FaultSet::helpText());
     p.addHelpOption();
+    p.addVersionOption();
     const QCommandLineOption listen(u"listen"_s,
                                     u"Address to bind TCP and UDP to (default 127.0.0.1)."_s,
                                     u"ADDR"_s, u"127.0.0.1"_s);

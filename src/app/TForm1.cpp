@@ -16,8 +16,11 @@
 #include "app/Session.h"
 #include "app/TCPassF.h"
 #include "app/TPassF.h"
+#include "app/DeviceSetupMemory.h"
+#include "app/ui/SendDiffDialog.h"
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
+#include "core/SetupDiff.h"
 #include "core/SetupFile.h"
 #include "core/SetupImage.h"
 #include "core/TSendF.h"
@@ -81,6 +84,7 @@ TForm1::TForm1(Session& session, Prompts& prompts, i18n::Relabeler& relabeler, Q
     buildToolBar();
     buildStatusBar();
     connectLink();
+    m_deviceSetups = new DeviceSetupMemory(m_session.link, m_session.setup, this);
     m_counterTimer.setSingleShot(true);
     m_counterTimer.setInterval(m_session.timings.counterExportMs);
     connect(&m_counterTimer, &QTimer::timeout, this, [this] {
@@ -272,8 +276,11 @@ void TForm1::connectLink() {
     });
     // A closed connection forgets what the login reported; the next login
     // reports it again.
-    connect(&link, &DeviceLink::disconnected, this,
-            [this] { m_session.link.setDvrAvailable(false); });
+    // The keep-alive text of the last answer would claim a connection that is gone.
+    connect(&link, &DeviceLink::disconnected, this, [this] {
+        m_session.link.setDvrAvailable(false);
+        setStatus(2, {}, StatusColour::Black);
+    });
     connect(&link, &DeviceLink::dvrAvailableChanged, this, &TForm1::setDvrVisible);
     connect(&link, &DeviceLink::setupLoaded, this,
             [this](DecodeStatus) { afterWholeSetupChange(); });
@@ -433,9 +440,15 @@ void TForm1::sendSetup() {
         m_prompts.message(Prompts::Icon::Information, windowTitle(), mainText(3));
         return;
     }
+    // What sending will change, when the device's setup is known.
+    if (const SetupData* onDevice = m_deviceSetups->known()) {
+        SendDiffDialog ask(diffSetups(*onDevice, m_session.setup), this);
+        if (ask.exec() != QDialog::Accepted) return;
+    }
     const EncodedImage image = encodeSetupImage(m_session.setup, m_session.now());
     m_session.link.prepareSetupUpload(bytesOf(image.bytes));
     m_session.link.pending().pendingSetupSend = true;
+    m_deviceSetups->sending();
     showTransferDialog();
 }
 
@@ -531,7 +544,10 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    m_session.link.closeConnection();
+    if (m_windows.net)
+        m_windows.net->closeForQuit();
+    else
+        m_session.link.closeConnection();
     QMainWindow::closeEvent(event);
 }
 

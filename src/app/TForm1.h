@@ -32,6 +32,7 @@ class TCPassF;
 class TVidF;
 class TToolboxF;
 class TNetConF;
+class DeviceSetupMemory;
 namespace i18n {
 class Relabeler;
 }
@@ -136,6 +137,7 @@ private:
     QLabel* m_questionLabels[4] = {};  // Label1..Label4: reset and clock questions
     QTimer m_counterTimer;
     std::function<void()> m_counterExport;
+    DeviceSetupMemory* m_deviceSetups = nullptr;
 };
 
 }  // namespace quorva

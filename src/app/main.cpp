@@ -5,10 +5,14 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QTextStream>
 
+#include "app/ProgramFolder.h"
 #include "app/Session.h"
 #include "app/ui/MainWindows.h"
 #include "app/ui/QtPrompts.h"
+#include "core/Version.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/ui/Relabeler.h"
 
@@ -16,9 +20,18 @@ using namespace Qt::StringLiterals;
 using namespace quorva;
 
 int main(int argc, char** argv) {
+    // Answering --version or --help, or a start check, shows no window and so
+    // needs no display.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView a(argv[i]);
+        if ((a == "--version" || a == "-v" || a == "--help" || a == "-h" ||
+             a == "--check-start") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"QUORVA"_s);
-    QApplication::setApplicationVersion(u"2.40"_s);
+    QApplication::setApplicationVersion(versionText());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Configures and watches KVT video analysis devices."_s);
@@ -29,16 +42,31 @@ int main(int argc, char** argv) {
         u"FILE"_s);
     const QCommandLineOption folderOption(
         u"folder"_s,
-        u"Program folder (Language.ini, Network.ini, file dialogs); default: the current "
-        u"folder."_s,
+        u"Program folder (language files, Language.ini, Network.ini, file dialogs); default: "
+        u"the per-user data folder, filled on first start from the installed files."_s,
         u"DIR"_s);
+    const QCommandLineOption checkOption(
+        u"check-start"_s,
+        u"Starts as usual, prints the program folder, the language file in force, the "
+        u"window title and the first menu's caption, and ends (exit 1 when no language could be applied)."_s);
     parser.addOption(langOption);
     parser.addOption(folderOption);
+    parser.addOption(checkOption);
     parser.process(app);
+    const bool checkOnly = parser.isSet(checkOption);
 
-    const QString folder = parser.isSet(folderOption)
-                               ? QFileInfo(parser.value(folderOption)).absoluteFilePath()
-                               : QDir::currentPath();
+    QString folder;
+    if (parser.isSet(folderOption)) {
+        folder = QFileInfo(parser.value(folderOption)).absoluteFilePath();
+    } else {
+        folder = userProgramFolder();
+        const PreparedFolder prepared =
+            prepareProgramFolder(folder, shippedDataFolder(QCoreApplication::applicationDirPath()));
+        if (!prepared.ok) {
+            QTextStream(stderr) << "quorva: " << prepared.error << '\n';
+            if (!QFileInfo(folder).isDir()) folder = QDir::currentPath();
+        }
+    }
     Session session(folder);
     QtPrompts prompts;
     i18n::Relabeler relabeler;
@@ -48,7 +76,19 @@ int main(int argc, char** argv) {
     loadDefaults(session.setup);
     MainWindows windows(session, prompts, relabeler);
     prompts.setParent(&windows.form1);
-    if (!windows.applyLanguage(parser.value(langOption)))
+    const bool languageOk = windows.applyLanguage(parser.value(langOption));
+    if (checkOnly) {
+        const i18n::LanguageIniResult ini = i18n::readLanguageIni(folder);
+        QTextStream out(stdout);
+        out << "program folder: " << QDir::toNativeSeparators(folder) << '\n'
+            << "language: "
+            << (parser.isSet(langOption) ? parser.value(langOption) : ini.languageFile) << '\n'
+            << "title: " << windows.form1.windowTitle() << '\n';
+        if (const QMenu* file = windows.form1.findChild<QMenu*>(u"D1"_s))
+            out << "first menu: " << file->title() << '\n';
+        return languageOk ? 0 : 1;
+    }
+    if (!languageOk)
         prompts.message(Prompts::Icon::Warning, u"QUORVA"_s,
                         i18n::kLanguageIniMissingText.toString());
     windows.form1.showMaximized();

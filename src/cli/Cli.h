@@ -69,11 +69,18 @@ void addLiveCommands(CLI::App& root, Context& ctx);      // live
 void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
 // net|stream|monitor|ntp show|set, device time, camera scan
 void addNetCommands(CLI::App& root, Context& ctx);
+void addDiffCommands(CLI::App& root, Context& ctx);      // setup diff
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.
 std::optional<int> checkConnectionOptions(const DeviceOptions& options, bool needPassword);
 
 int usage(const QString& line);
+
+// setup diff A.qrs B.qrs, and setup diff A.qrs --device (device first, file
+// second: what sending the file would change). Exit 0 equal, 1 differ, 2 bad
+// input, usage or a failed exchange.
+int runSetupDiff(const QString& pathA, const QString& pathB);
+int runSetupDiffDevice(const DeviceOptions& options, const QString& path);
 
 }  // namespace quorva::cli

@@ -13,6 +13,7 @@
 #include "cli/Cli.h"
 #include "cli/CliValidators.h"
 #include "core/Text.h"
+#include "core/Version.h"
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
     addLiveCommands(app, ctx);
     addScheduleCommands(app, ctx);
     addNetCommands(app, ctx);
+    addDiffCommands(app, ctx);
+    app.set_version_flag("--version", "quorva-cli " + quorva::versionText().toStdString(),
+                         "print the version and the source revision of the build");
 
     if (argc <= 1) {
         std::cerr << app.help();
@@ -135,6 +139,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
     } catch (const CLI::ExtrasError& e) {
         std::cerr << "quorva-cli: unknown command or argument: " << joinExtras(e) << "\n";

@@ -387,7 +387,13 @@ void TNetF::onDisconnected() {
     setPanel(0, entry(7), StatusColour::Black);
     setConnectButtons(true, false);
     Q_EMIT connectionLineChanged(entry(7), StatusColour::Black);
-    m_prompts.message(Prompts::Icon::Information, windowTitle(), entry(8));
+    if (!m_quitting) m_prompts.message(Prompts::Icon::Information, windowTitle(), entry(8));
+}
+
+void TNetF::closeForQuit() {
+    m_quitting = true;
+    m_link.closeConnection();
+    m_quitting = false;
 }
 
 void TNetF::onSocketError(const QString& errorText) {

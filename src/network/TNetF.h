@@ -39,6 +39,9 @@ public:
     // "Verbinden", "Trennen" and "PC INFO", as the buttons run them.
     void connectDevice();
     void disconnectDevice();
+    // The program is ending: closes the connection without the box that
+    // reports a lost one (the operator closed it on purpose).
+    void closeForQuit();
     void showPcInfo();
 
     void done(int result) override;
@@ -109,6 +112,7 @@ private:
     QPushButton* m_search = nullptr;
     QLabel* m_panels[2] = {};
     bool m_rowJustChosen = false;
+    bool m_quitting = false;
 };
 
 }  // namespace quorva

@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "AppFixture.h"
+#include "app/ui/SendDiffDialog.h"
 #include "core/SetupImage.h"
 #include "sim/KvtDevice.h"
 
@@ -87,7 +89,18 @@ void TestMainWindowDevice::loadEditSendSetup() {
     const std::int32_t pts[] = {100, 100, 400, 120, 250, 380};
     std::copy(std::begin(pts), std::end(pts), a.points);
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
+    // The setup was loaded from this device, so sending first lists the changes.
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* ask = app.form().findChild<SendDiffDialog*>();
+        if (!ask || !ask->isVisible()) return;
+        answer.stop();
+        QTest::mouseClick(ask->findChild<QPushButton*>(u"SendButton"_s), Qt::LeftButton);
+    });
+    answer.start();
     app.form().sendSetup();
+    QVERIFY(!answer.isActive());
     QTRY_VERIFY(!finished.isEmpty());
     QCOMPARE(finished.last()[0].value<LinkRequest>(), LinkRequest::SetupSend);
     QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);

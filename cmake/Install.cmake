@@ -1,0 +1,43 @@
+# Where an installation puts things, and the Debian package made from it.
+#   bin/                       quorva, quorva-cli, kvtsim
+#   share/quorva/              language files, Language.ini, camera.txt: what a
+#                              user's program folder is filled from
+#   share/applications/        the menu entry
+#   share/icons/hicolor/NxN/   the application icon
+#   share/metainfo/            the AppStream description
+#   share/man/man1/            one page per program
+include(GNUInstallDirs)
+
+install(TARGETS quorva quorva-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET kvtsim)
+  install(TARGETS kvtsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES lang/Deutsch.txt lang/English.txt lang/Language.ini res/app/camera.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quorva)
+install(FILES res/app/org.quorva.quorva.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES res/app/org.quorva.quorva.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES res/app/icons/${size}x${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorva.png)
+endforeach()
+install(FILES res/app/quorva.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES res/man/quorva.1 res/man/quorva-cli.1 res/man/kvtsim.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The package's dependencies are read from the installed binaries by
+# dpkg-shlibdeps, so they follow what the programs really link.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorva)
+set(CPACK_PACKAGE_VERSION ${QUORVA_DISPLAY_VERSION})
+set(CPACK_PACKAGE_VENDOR "QUORVA")
+set(CPACK_PACKAGE_CONTACT "QUORVA developers <quorva@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configure and watch KVT video analysis devices")
+set(CPACK_PACKAGE_DESCRIPTION
+    "QUORVA sets up a KVT, a network appliance that analyses a fixed camera's picture and raises alarms in areas drawn over it. The package holds the program, quorva-cli for scripts, and kvtsim, a stand-in device for trying QUORVA without hardware.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+include(CPack)
