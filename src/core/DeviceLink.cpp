@@ -347,7 +347,9 @@ void DeviceLink::startPendingRequest() {
 
 void DeviceLink::startUpload(std::uint8_t commandCode, std::uint32_t total) {
     m_buf->headerTemplate.fill(0);
-    std::memset(m_buf->send.data(), 0, kSendAreaSize);
+    // No frame is longer than this; clearing all 64 KiB of the send area
+    // cost as much as a block of the transfer.
+    std::memset(m_buf->send.data(), 0, kFrameSize);
     m_currentCommand = commandCode;
     m_blockCount = blockCountFor(total);
     Q_EMIT progressRange(m_blockCount);
@@ -406,7 +408,7 @@ void DeviceLink::uploadReply(std::span<const std::uint8_t> reply, bool& flag, Li
 
 void DeviceLink::startDownload(std::uint8_t commandCode) {
     m_buf->headerTemplate.fill(0);
-    std::memset(m_buf->send.data(), 0, kSendAreaSize);
+    std::memset(m_buf->send.data(), 0, kFrameSize);
     // A short image must not be completed by the blocks of an earlier one.
     if (commandCode == command::kSetupDownload) m_buf->incoming.fill(0);
     m_currentCommand = commandCode;
