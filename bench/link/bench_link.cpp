@@ -2,6 +2,30 @@
 // plain blocking-socket loop, both against one stand-in device in the same
 // run. The device runs on its own thread so that the blocking loop can wait
 // on its socket.
+//
+// Every transfer is a ping-pong of one small frame and one reply per block,
+// so its time is mostly the two thread wake-ups per block, not the bytes.
+// What such a wake-up costs depends on where the scheduler has put the two
+// threads: on one core it is a plain task switch, on two cores it is a
+// cross-core wake-up of a core that may have gone idle, which on a virtual
+// machine means leaving the guest's halt and can take several times as long.
+// The placement is decided afresh in every run and can change within one, so
+// the same loop measured 25 ms in one repetition and 55 ms in the next, and
+// a ratio between two loops measured minutes apart could come out anywhere
+// from 0.3 to 1.8. Hence:
+//   * the device thread and the client (the benchmark's own thread) stay on
+//     fixed cores for the whole run: by default the first two cores the
+//     process may use, one each; --device_cpu=N / --client_cpu=N choose
+//     others, -1 leaves a thread to the scheduler;
+//   * the BM_Pair_* benchmarks run the link and the blocking loop
+//     alternately, one transfer each per iteration, and report the median of
+//     the per-pair ratios, so that whatever the machine does meanwhile falls
+//     on both alike; judge on these, with --benchmark_repetitions;
+//   * no fixed iteration counts: each benchmark runs long enough for its
+//     median to settle (--benchmark_min_time raises that further).
+// Both sides set TCP_NODELAY and send each frame with one write, and the
+// device writes each reply in one piece, so neither Nagle's algorithm nor
+// delayed acknowledgements come into the exchange.
 
 #include <benchmark/benchmark.h>
 
@@ -13,11 +37,18 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "core/ByteIO.h"
 #include "core/DeviceLink.h"
@@ -30,20 +61,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Pins the calling thread to one core; -1 leaves it where the scheduler likes.
+bool pinToCpu(int cpu) {
+    if (cpu < 0) return true;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
+}
+
 struct DeviceThread {
-    DeviceThread() {
+    explicit DeviceThread(int cpu) {
         thread.start();
         QObject context;
         context.moveToThread(&thread);
         QMetaObject::invokeMethod(
             &context,
-            [this] {
+            [this, cpu] {
+                pinned = pinToCpu(cpu);
                 kvtsim::Options o;
                 o.port = 0;
                 o.udpPort = 0;
-                // The result must come apart from the last acknowledgement: the link
-                // takes one reply per data event. 1 ms is added to both sides alike.
-                o.resultDelayMs = 1;
+                // The link keeps a result that arrives right behind the last
+                // acknowledgement, so the device need not hold it back. A timer
+                // here would add its own wake-up, late by a varying amount on a
+                // busy machine, to every upload of both loops.
+                o.resultDelayMs = 0;
                 o.fps = 1;
                 o.sceneEvents = false;
                 device = std::make_unique<kvtsim::Device>(o);
@@ -63,6 +106,7 @@ struct DeviceThread {
     QThread thread;
     std::unique_ptr<kvtsim::Device> device;
     quint16 port = 0;
+    bool pinned = false;
 };
 
 DeviceThread* g_device = nullptr;
@@ -87,8 +131,16 @@ const QByteArray& firmwareImage() {
 
 // --- through DeviceLink ---------------------------------------------------
 
+// A keep-alive exchange falling into a measured transfer would be timed with
+// it; the run is far shorter than this period.
+Timings benchTimings() {
+    Timings t;
+    t.keepAlivePeriodMs = 3600 * 1000;
+    return t;
+}
+
 struct LinkClient {
-    LinkClient() : link(setup, Timings{}) {
+    LinkClient() : link(setup, benchTimings()) {
         loadDefaults(setup);
         QObject::connect(&link, &DeviceLink::connected, &loop, &QEventLoop::quit);
         QObject::connect(&link, &DeviceLink::requestFinished, &loop,
@@ -99,10 +151,11 @@ struct LinkClient {
         link.connectToDevice(u"127.0.0.1"_s, g_device->port);
         loop.exec();
     }
-    bool run() {
+    LinkOutcome run() {
+        outcome = LinkOutcome::NoReply;
         link.startPendingRequest();
         loop.exec();
-        return outcome == LinkOutcome::Done;
+        return outcome;
     }
     SetupData setup;
     QEventLoop loop;
@@ -110,38 +163,29 @@ struct LinkClient {
     LinkOutcome outcome = LinkOutcome::NoReply;
 };
 
-void BM_Link_SetupPush(benchmark::State& state) {
-    LinkClient c;
-    for (auto _ : state) {
-        c.link.prepareSetupUpload(bytesOf(setupImage()));
-        c.link.pending().pendingSetupSend = true;
-        if (!c.run()) state.SkipWithError(qPrintable(u"push failed: %1"_s.arg(int(c.outcome))));
-    }
+// One transfer each; false when it did not go through.
+bool linkSetupPush(LinkClient& c) {
+    c.link.prepareSetupUpload(bytesOf(setupImage()));
+    c.link.pending().pendingSetupSend = true;
+    return c.run() == LinkOutcome::Done;
 }
 
-void BM_Link_SetupPull(benchmark::State& state) {
-    LinkClient c;
-    for (auto _ : state) {
-        c.link.pending().pendingSetupLoad = true;
-        if (!c.run()) state.SkipWithError("pull failed");
-    }
+bool linkSetupPull(LinkClient& c) {
+    c.link.pending().pendingSetupLoad = true;
+    return c.run() == LinkOutcome::Done;
 }
 
-void BM_Link_CounterPull(benchmark::State& state) {
-    LinkClient c;
-    for (auto _ : state) {
-        c.link.pending().pendingCounterRead = true;
-        if (!c.run()) state.SkipWithError("counter pull failed");
-    }
+bool linkCounterPull(LinkClient& c) {
+    c.link.pending().pendingCounterRead = true;
+    return c.run() == LinkOutcome::Done;
 }
 
-void BM_Link_FirmwareUpload(benchmark::State& state) {
-    LinkClient c;
-    for (auto _ : state) {
-        c.link.prepareFirmwareUpload(bytesOf(firmwareImage()));
-        c.link.pending().pendingFirmwareUpload = true;
-        c.run();  // the result may be "not 0" for a synthetic image; the transfer is what counts
-    }
+bool linkFirmwareUpload(LinkClient& c) {
+    c.link.prepareFirmwareUpload(bytesOf(firmwareImage()));
+    c.link.pending().pendingFirmwareUpload = true;
+    // The device may refuse to program a synthetic image: the transfer is what counts.
+    const LinkOutcome o = c.run();
+    return o == LinkOutcome::Done || o == LinkOutcome::ResultFailed;
 }
 
 // --- a plain blocking-socket loop ------------------------------------------
@@ -219,46 +263,153 @@ struct BlockingClient {
     std::array<std::uint8_t, 1040> reply{};
 };
 
-void BM_Blocking_SetupPush(benchmark::State& state) {
-    BlockingClient c;
-    for (auto _ : state)
-        if (!c.upload(83, setupImage())) state.SkipWithError("push failed");
+bool blockingSetupPush(BlockingClient& c) {
+    return c.upload(83, setupImage());
+}
+bool blockingSetupPull(BlockingClient& c) {
+    return c.download(107);
+}
+bool blockingCounterPull(BlockingClient& c) {
+    return c.download(171);
+}
+bool blockingFirmwareUpload(BlockingClient& c) {
+    return c.upload(96, firmwareImage());
 }
 
-void BM_Blocking_SetupPull(benchmark::State& state) {
-    BlockingClient c;
+struct Transfer {
+    const char* name;
+    bool (*link)(LinkClient&);
+    bool (*blocking)(BlockingClient&);
+};
+
+// clang-format off
+const Transfer kTransfers[] = {
+    {"SetupPush",      linkSetupPush,      blockingSetupPush},       //   9 blocks up
+    {"SetupPull",      linkSetupPull,      blockingSetupPull},       //   9 blocks down
+    {"CounterPull",    linkCounterPull,    blockingCounterPull},     // 373 blocks down
+    {"FirmwareUpload", linkFirmwareUpload, blockingFirmwareUpload},  // 489 blocks up
+};
+// clang-format on
+
+void runLink(benchmark::State& state, const Transfer& t) {
+    LinkClient c;
     for (auto _ : state)
-        if (!c.download(107)) state.SkipWithError("pull failed");
+        if (!t.link(c))
+            state.SkipWithError(qPrintable(
+                u"%1 through the link failed: outcome %2"_s.arg(QLatin1StringView(t.name))
+                    .arg(int(c.outcome))));
 }
 
-void BM_Blocking_CounterPull(benchmark::State& state) {
+void runBlocking(benchmark::State& state, const Transfer& t) {
     BlockingClient c;
+    if (!c.ok) state.SkipWithError("blocking client could not connect");
     for (auto _ : state)
-        if (!c.download(171)) state.SkipWithError("counter pull failed");
+        if (!t.blocking(c)) state.SkipWithError("blocking transfer failed");
 }
 
-void BM_Blocking_FirmwareUpload(benchmark::State& state) {
-    BlockingClient c;
-    for (auto _ : state)
-        if (!c.upload(96, firmwareImage())) state.SkipWithError("firmware upload failed");
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    if (v.size() % 2) return *mid;
+    return (*mid + *std::max_element(v.begin(), mid)) / 2;
+}
+
+// The two loops alternately, the order swapped every iteration. Counters:
+// link_ms and blocking_ms, the medians of each loop's transfers, and ratio,
+// the median of link / blocking over the pairs.
+void runPair(benchmark::State& state, const Transfer& t) {
+    LinkClient lc;
+    BlockingClient bc;
+    if (!bc.ok) state.SkipWithError("blocking client could not connect");
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](auto&& transfer, bool& ok) {
+        const auto start = Clock::now();
+        ok = transfer();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> linkMs, blockingMs, ratios;
+    bool linkFirst = true;
+    for (auto _ : state) {
+        bool okLink = false, okBlocking = false;
+        double l = 0, b = 0;
+        if (linkFirst) {
+            l = timed([&] { return t.link(lc); }, okLink);
+            b = timed([&] { return t.blocking(bc); }, okBlocking);
+        } else {
+            b = timed([&] { return t.blocking(bc); }, okBlocking);
+            l = timed([&] { return t.link(lc); }, okLink);
+        }
+        linkFirst = !linkFirst;
+        if (!okLink || !okBlocking) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
+        linkMs.push_back(l);
+        blockingMs.push_back(b);
+        ratios.push_back(l / b);
+    }
+    state.counters["link_ms"] = median(linkMs);
+    state.counters["blocking_ms"] = median(blockingMs);
+    state.counters["ratio"] = median(ratios);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Link_SetupPush)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blocking_SetupPush)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Link_SetupPull)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blocking_SetupPull)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Link_CounterPull)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Blocking_CounterPull)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Link_FirmwareUpload)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Blocking_FirmwareUpload)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    DeviceThread device;
-    g_device = &device;
     benchmark::Initialize(&argc, argv);
+    // By default the device and the client each get a core of their own, as
+    // a real device has its own processor; under `taskset -c N` both share N.
+    int deviceCpu = -1, clientCpu = -1;
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        std::vector<int> cpus;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+        if (!cpus.empty()) {
+            deviceCpu = cpus.front();
+            clientCpu = cpus.size() > 1 ? cpus[1] : cpus.front();
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        auto value = [&](std::string_view key, int& out) {
+            if (!arg.starts_with(key)) return false;
+            out = std::atoi(arg.data() + key.size());
+            return true;
+        };
+        if (!value("--device_cpu=", deviceCpu) && !value("--client_cpu=", clientCpu)) {
+            std::fprintf(stderr,
+                         "unknown argument %s (besides the --benchmark_* flags: "
+                         "--device_cpu=N --client_cpu=N)\n",
+                         argv[i]);
+            return 1;
+        }
+    }
+    if (!pinToCpu(clientCpu)) {
+        std::fprintf(stderr, "cannot pin the client to cpu %d\n", clientCpu);
+        return 1;
+    }
+    DeviceThread device(deviceCpu);
+    if (!device.pinned) {
+        std::fprintf(stderr, "cannot pin the device to cpu %d\n", deviceCpu);
+        return 1;
+    }
+    g_device = &device;
+    benchmark::AddCustomContext("device_cpu", std::to_string(deviceCpu));
+    benchmark::AddCustomContext("client_cpu", std::to_string(clientCpu));
+    for (const Transfer& t : kTransfers) {
+        const std::string name(t.name);
+        benchmark::RegisterBenchmark(("BM_Link_" + name).c_str(), runLink, t)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Blocking_" + name).c_str(), runBlocking, t)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Pair_" + name).c_str(), runPair, t)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_device = nullptr;

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -17,11 +19,13 @@
 #include "live/AnalysisData.h"
 #include "live/AnalysisPainter.h"
 #include "live/LivePicture.h"
+#include "live/PictureDraw.h"
 
 namespace {
 
 using quorva::live::AnalysisData;
 using quorva::live::AnalysisPainter;
+using quorva::live::drawPicture;
 using quorva::live::LivePicture;
 using quorva::live::OverlayOptions;
 
@@ -145,17 +149,43 @@ const QByteArray& picture() {
     return p;
 }
 
-void BM_BareTurboJpegDecode(benchmark::State& state) {
-    const QByteArray& pic = picture();
-    tjhandle tj = tjInitDecompress();
-    std::vector<unsigned char> out(std::size_t(kWidth) * kHeight * 4);
-    for (auto _ : state) {
+// The bare decode: one TurboJPEG call into a reused buffer.
+struct BareDecoder {
+    BareDecoder() : tj(tjInitDecompress()), out(std::size_t(kWidth) * kHeight * 4) {}
+    ~BareDecoder() { tjDestroy(tj); }
+    void decode(const QByteArray& pic) {
         tjDecompress2(tj, reinterpret_cast<const unsigned char*>(pic.constData()),
                       static_cast<unsigned long>(pic.size()), out.data(), kWidth, kWidth * 4,
                       kHeight, TJPF_BGRX, 0);
         benchmark::DoNotOptimize(out.data());
     }
-    tjDestroy(tj);
+    tjhandle tj;
+    std::vector<unsigned char> out;
+};
+
+// One frame of the live view as the window paints it: decode into the reused
+// image, parse once, draw the picture onto the 723 x 581 surface and every
+// overlay over it.
+struct LiveFrame {
+    LiveFrame() : surface(723, 581, QImage::Format_RGB32) {}
+    void show(const QByteArray& pic) {
+        live.show(pic);
+        QPainter p(&surface);
+        drawPicture(p, surface.rect(), live.image());
+        painter.paint(p, live.analysis(), all);
+        p.end();
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+    LivePicture live;
+    const AnalysisPainter painter;
+    QImage surface;
+    const OverlayOptions all{true, true, true};
+};
+
+void BM_BareTurboJpegDecode(benchmark::State& state) {
+    const QByteArray& pic = picture();
+    BareDecoder bare;
+    for (auto _ : state) bare.decode(pic);
     state.counters["picture_bytes"] = double(pic.size());
 }
 BENCHMARK(BM_BareTurboJpegDecode)->Unit(benchmark::kMillisecond);
@@ -171,41 +201,94 @@ void BM_QImageLoadFromData(benchmark::State& state) {
 }
 BENCHMARK(BM_QImageLoadFromData)->Unit(benchmark::kMillisecond);
 
-// One frame of the live view: decode into the reused image, parse once, then
-// paint the picture stretched onto the 723 x 581 surface with every overlay.
 void BM_DecodeParsePaint(benchmark::State& state) {
     const QByteArray& pic = picture();
-    LivePicture live;
-    const AnalysisPainter painter;
-    QImage surface(723, 581, QImage::Format_RGB32);
-    const OverlayOptions all{true, true, true};
-    for (auto _ : state) {
-        live.show(pic);
-        QPainter p(&surface);
-        p.drawImage(surface.rect(), live.image());
-        painter.paint(p, live.analysis(), all);
-        p.end();
-        benchmark::DoNotOptimize(surface.constBits());
-    }
-    state.counters["items"] = double(live.analysis().items().size());
+    LiveFrame frame;
+    for (auto _ : state) frame.show(pic);
+    state.counters["items"] = double(frame.live.analysis().items().size());
 }
 BENCHMARK(BM_DecodeParsePaint)->Unit(benchmark::kMillisecond);
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    if (v.size() % 2) return *mid;
+    return (*mid + *std::max_element(v.begin(), mid)) / 2;
+}
+
+// The bare decode and a whole frame alternately, so that a busy machine
+// slows both alike: counters bare_ms and frame_ms (medians) and ratio, the
+// median of frame / bare over the pairs. Judge on this one.
+void BM_Pair_DecodeParsePaint(benchmark::State& state) {
+    const QByteArray& pic = picture();
+    BareDecoder bare;
+    LiveFrame frame;
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](auto&& work) {
+        const auto start = Clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> bareMs, frameMs, ratios;
+    bool bareFirst = true;
+    for (auto _ : state) {
+        double b = 0, f = 0;
+        if (bareFirst) {
+            b = timed([&] { bare.decode(pic); });
+            f = timed([&] { frame.show(pic); });
+        } else {
+            f = timed([&] { frame.show(pic); });
+            b = timed([&] { bare.decode(pic); });
+        }
+        bareFirst = !bareFirst;
+        bareMs.push_back(b);
+        frameMs.push_back(f);
+        ratios.push_back(f / b);
+    }
+    state.counters["bare_ms"] = median(bareMs);
+    state.counters["frame_ms"] = median(frameMs);
+    state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_Pair_DecodeParsePaint)->Unit(benchmark::kMillisecond);
+
+// The picture alone onto the surface: 0 as the window draws it now (its own
+// size, black strips), 1 stretched smoothly as the window drew it before,
+// 2 stretched without smoothing.
+void BM_PaintPicture(benchmark::State& state) {
+    LivePicture live;
+    live.show(picture());
+    QImage surface(723, 581, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&surface);
+        if (state.range(0) == 0) {
+            drawPicture(p, surface.rect(), live.image());
+        } else {
+            p.setRenderHint(QPainter::SmoothPixmapTransform, state.range(0) == 1);
+            p.drawImage(surface.rect(), live.image());
+        }
+        p.end();
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+BENCHMARK(BM_PaintPicture)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2);
+
+// The overlay alone: 0 everything, 1 the cells, 2 outlines, crosses and texts.
 void BM_PaintOverlayOnly(benchmark::State& state) {
     LivePicture live;
     live.show(picture());
     const AnalysisPainter painter;
     QImage surface(723, 581, QImage::Format_RGB32);
     surface.fill(Qt::black);
-    const OverlayOptions all{true, true, true};
+    const OverlayOptions options{state.range(0) != 2, state.range(0) != 1, state.range(0) != 1};
     for (auto _ : state) {
         QPainter p(&surface);
-        painter.paint(p, live.analysis(), all);
+        painter.paint(p, live.analysis(), options);
         p.end();
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
-BENCHMARK(BM_PaintOverlayOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintOverlayOnly)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_ParseAnalysisData(benchmark::State& state) {
     const QByteArray& pic = picture();

@@ -7,6 +7,12 @@
 #include <QLoggingCategory>
 #include <QTcpSocket>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+
+#include <cerrno>
+#endif
+
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
 #include "core/SetupData.h"
@@ -161,6 +167,7 @@ void DeviceLink::failSocket(const QString& text) {
 }
 
 void DeviceLink::stopLinkTimers() {
+    disarmReplyTimeout();
     m_replyTimer.stop();
     m_keepAliveTimer.stop();
     m_keepAliveReplyTimer.stop();
@@ -173,6 +180,28 @@ bool DeviceLink::writeBytes(const std::uint8_t* data, qint64 length) {
         failSocket(tr("not connected"));
         return false;
     }
+#ifdef Q_OS_UNIX
+    // Every block waits for the reply to the previous one, so a frame goes to
+    // the system at once, and when nothing is queued in the socket it goes
+    // there directly: QTcpSocket's write() switches its write notifier on and
+    // flush() switches it off again, and with the GLib event loop each switch
+    // wakes the loop once more, which made three passes of the loop and four
+    // more system calls of every block. What the system does not take at once
+    // (a full send buffer, an error) goes through the socket as before, which
+    // also reports errors the usual way.
+    if (m_socket->bytesToWrite() == 0) {
+        const auto fd = m_socket->socketDescriptor();
+        ssize_t sent;
+        do {
+            sent = ::send(int(fd), data, std::size_t(length), MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent == length) return true;
+        if (sent > 0) {
+            data += sent;
+            length -= sent;
+        }
+    }
+#endif
     const qint64 written = m_socket->write(reinterpret_cast<const char*>(data), length);
     if (written != length) {
         failSocket(m_socket->errorString());
@@ -190,7 +219,7 @@ void DeviceLink::sendFrame(int length) {
     if (!writeBytes(m_buf->send.data(), n)) return;
     // Always the full time-out: an ignored reply may have left the timer
     // running on a remainder.
-    m_replyTimer.start(m_timings.replyTimeoutMs);
+    armReplyTimeout(m_timings.replyTimeoutMs);
 }
 
 void DeviceLink::sendUnframed(QByteArrayView bytes) {
@@ -318,7 +347,9 @@ void DeviceLink::startPendingRequest() {
 
 void DeviceLink::startUpload(std::uint8_t commandCode, std::uint32_t total) {
     m_buf->headerTemplate.fill(0);
-    std::memset(m_buf->send.data(), 0, kSendAreaSize);
+    // No frame is longer than this; clearing all 64 KiB of the send area
+    // cost as much as a block of the transfer.
+    std::memset(m_buf->send.data(), 0, kFrameSize);
     m_currentCommand = commandCode;
     m_blockCount = blockCountFor(total);
     Q_EMIT progressRange(m_blockCount);
@@ -377,7 +408,7 @@ void DeviceLink::uploadReply(std::span<const std::uint8_t> reply, bool& flag, Li
 
 void DeviceLink::startDownload(std::uint8_t commandCode) {
     m_buf->headerTemplate.fill(0);
-    std::memset(m_buf->send.data(), 0, kSendAreaSize);
+    std::memset(m_buf->send.data(), 0, kFrameSize);
     // A short image must not be completed by the blocks of an earlier one.
     if (commandCode == command::kSetupDownload) m_buf->incoming.fill(0);
     m_currentCommand = commandCode;
@@ -395,7 +426,7 @@ void DeviceLink::downloadReply(std::span<const std::uint8_t> reply, bool setup) 
     if (r.u8At(header::kCommand) != m_currentCommand) {
         // Not ours: the reply time-out, which this reply does not count
         // against, ends the request if nothing better comes.
-        if (m_replyRemainingMs >= 0) m_replyTimer.start(m_replyRemainingMs);
+        if (m_replyRemainingMs >= 0) armReplyTimeout(m_replyRemainingMs);
         return;
     }
     if (m_blockIndex == 0) {
@@ -521,8 +552,8 @@ bool DeviceLink::dispatchGathered() {
             std::memcpy(head.data(), rx, kHeaderSize);
             m_gathered -= kHeaderSize;
             std::memmove(rx, rx + kHeaderSize, m_gathered);
-            m_replyRemainingMs = m_replyTimer.isActive() ? m_replyTimer.remainingTime() : -1;
-            m_replyTimer.stop();
+            m_replyRemainingMs = replyTimeRemaining();
+            disarmReplyTimeout();
             m_receivedLength = int(kHeaderSize);
             dispatchReply(head);
             continue;
@@ -530,8 +561,8 @@ bool DeviceLink::dispatchGathered() {
         // TCP may deliver a reply in pieces: wait for the rest, with the reply
         // time-out still running.
         if (m_gathered < std::size_t(needed)) return true;
-        m_replyRemainingMs = m_replyTimer.isActive() ? m_replyTimer.remainingTime() : -1;
-        m_replyTimer.stop();
+        m_replyRemainingMs = replyTimeRemaining();
+        disarmReplyTimeout();
         m_receivedLength = int(m_gathered);
         m_gathered = 0;
         const bool wasAwaitingResult = m_pending.awaitingResult;
@@ -851,7 +882,31 @@ void DeviceLink::onKeepAliveReplyTimeout() {
     }
 }
 
+void DeviceLink::armReplyTimeout(int ms) {
+    m_replyDeadline.setRemainingTime(ms);
+    if (!m_replyTimer.isActive() || m_replyTimerDue.deadline() > m_replyDeadline.deadline()) {
+        m_replyTimer.start(ms);
+        m_replyTimerDue = m_replyDeadline;
+    }
+}
+
+void DeviceLink::disarmReplyTimeout() {
+    // The timer may run on; it finds nothing to do when it runs out.
+    m_replyDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+int DeviceLink::replyTimeRemaining() const {
+    return m_replyDeadline.isForever() ? -1 : int(m_replyDeadline.remainingTime());
+}
+
 void DeviceLink::onReplyTimeout() {
+    if (m_replyDeadline.isForever()) return;  // the reply came in time
+    if (const qint64 left = m_replyDeadline.remainingTime(); left > 0) {
+        m_replyTimer.start(int(left));  // a later frame moved the deadline on
+        m_replyTimerDue = m_replyDeadline;
+        return;
+    }
+    disarmReplyTimeout();
     m_gathered = 0;
     Q_EMIT messageBox(BoxKind::Information, connectionEntry(11));
     resetPendingRequests();

@@ -19,6 +19,7 @@
 #include <QAbstractSocket>
 #include <QByteArrayView>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -301,6 +302,19 @@ private:
     StreamHandler m_streamHandlers[4];
     DataReplyHandler m_dataHandlers[6];
     CameraScanHandler m_cameraScan;
+
+    // The reply time-out runs from the last frame sent until its reply. A
+    // transfer sends hundreds of frames, and restarting a QTimer for each
+    // (unregister, register, read the clock) cost more than the block's own
+    // work; so only the deadline moves with every frame, and the timer is
+    // started again only when it is not running or would run out too late.
+    // When it runs out before the deadline it waits for the rest. Start and
+    // stop the reply time-out only through these.
+    void armReplyTimeout(int ms);
+    void disarmReplyTimeout();
+    int replyTimeRemaining() const;  // -1 when none runs
+    QDeadlineTimer m_replyDeadline{QDeadlineTimer::Forever};
+    QDeadlineTimer m_replyTimerDue{QDeadlineTimer::Forever};  // when m_replyTimer runs out
 
     // Connection dialog's timers: reply time-out, keep-alive period, keep-alive reply.
     QTimer m_replyTimer;

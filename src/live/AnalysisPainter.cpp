@@ -1,17 +1,71 @@
 #include "live/AnalysisPainter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 
 #include "live/AnalysisData.h"
 
 namespace quorva::live {
 
+namespace {
+
+// A 3 x 3 dot: the box (8c - 22, 8r + 1) .. (8c - 19, 8r + 4), end exclusive.
+QRect dotBox(int column, int row) {
+    return QRect(8 * column - 22, 8 * row + 1, 2, 2);
+}
+
+void setDotStyle(QPainter& painter) {
+    painter.setPen(QPen(QColor(AnalysisPainter::kCellColour), 1));
+    painter.setBrush(QColor(AnalysisPainter::kCellColour));
+}
+
+// Labels come from the device; a picture full of changing texts must not
+// grow the cache without end.
+constexpr qsizetype kMaxLabels = 256;
+
+// True when painting lands on whole device pixels one to one, so that shapes
+// found once at the origin can be moved anywhere.
+bool onPixelGrid(const QPainter& painter) {
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate) return false;
+    if (t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return false;
+    const QPaintDevice* device = painter.device();
+    return device && device->devicePixelRatio() == 1.0;
+}
+
+}  // namespace
+
 AnalysisPainter::AnalysisPainter() {
     // The device's labels are laid out for a 10 point font on a 96 dpi
     // screen; a pixel size keeps them the same on every paint device.
     m_font.setPixelSize(13);
+    // The pixels one dot covers, drawn the way the cells are drawn.
+    constexpr int kMargin = 4;
+    QImage dot(12, 12, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    {
+        QPainter p(&dot);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        setDotStyle(p);
+        p.drawEllipse(QRect(kMargin, kMargin, 2, 2));
+    }
+    for (int y = 0; y < dot.height(); ++y) {
+        int x = 0;
+        while (x < dot.width()) {
+            if (qAlpha(dot.pixel(x, y)) == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < dot.width() && qAlpha(dot.pixel(x, y)) != 0) ++x;
+            m_dotRows.append(QRect(start - kMargin, y - kMargin, x - start, 1));
+        }
+    }
 }
 
 void AnalysisPainter::paint(QPainter& painter, const AnalysisData& data,
@@ -26,23 +80,57 @@ void AnalysisPainter::paint(QPainter& painter, const AnalysisData& data,
 
 void AnalysisPainter::paintCells(QPainter& painter, const AnalysisData& data) const {
     if (!data.hasCellMap()) return;
-    painter.setPen(QPen(QColor(kCellColour), 1));
-    painter.setBrush(QColor(kCellColour));
     const auto& cells = data.cellMap();
-    for (int r = 0; r < AnalysisData::kCellRows; ++r) {
+    auto isSet = [&cells](int r, int c) {
         const std::uint8_t* row = cells.data() + r * AnalysisData::kCellBytesPerRow;
-        for (int c = kFirstCellColumn; c <= kLastCellColumn; ++c) {
-            if (!((row[c / 8] >> (7 - c % 8)) & 1)) continue;
-            // A 3 x 3 dot: the box (8c - 22, 8r + 1) .. (8c - 19, 8r + 4), end exclusive.
-            painter.drawEllipse(QRect(8 * c - 22, 8 * r + 1, 2, 2));
-        }
+        return ((row[c / 8] >> (7 - c % 8)) & 1) != 0;
+    };
+    if (!onPixelGrid(painter)) {
+        setDotStyle(painter);
+        for (int r = 0; r < AnalysisData::kCellRows; ++r)
+            for (int c = kFirstCellColumn; c <= kLastCellColumn; ++c)
+                if (isSet(r, c)) painter.drawEllipse(dotBox(c, r));
+        return;
     }
+    // All dots as one region filled at once, which costs hardly more than a
+    // single rectangle where each dot drawn on its own cost a shape. The
+    // region is built the way it is kept: one pixel row after another, left
+    // to right within a row, and dots 8 pixels apart never touch.
+    m_rects.clear();
+    for (int r = 0; r < AnalysisData::kCellRows; ++r)
+        for (const QRect& part : m_dotRows)
+            for (int c = kFirstCellColumn; c <= kLastCellColumn; ++c)
+                if (isSet(r, c)) m_rects.append(part.translated(dotBox(c, r).topLeft()));
+    if (m_rects.isEmpty()) return;
+    QRegion dots;
+    dots.setRects(m_rects.constData(), int(m_rects.size()));
+    painter.save();
+    painter.setClipRegion(dots, Qt::IntersectClip);
+    painter.fillRect(dots.boundingRect(), QColor(kCellColour));
+    painter.restore();
+}
+
+const QImage& AnalysisPainter::label(const QString& text) const {
+    if (auto it = m_labels.constFind(text); it != m_labels.cend()) return *it;
+    if (m_labels.size() >= kMaxLabels) m_labels.clear();
+    const QFontMetrics metrics(m_font);
+    QImage image(std::max(metrics.horizontalAdvance(text), 1), std::max(metrics.height(), 1),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(m_font);
+        p.setPen(QColor(Qt::black));
+        p.drawText(image.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+    return *m_labels.insert(text, image);
 }
 
 void AnalysisPainter::paintItems(QPainter& painter, const AnalysisData& data,
                                  bool sabotageLevels) const {
     painter.setBrush(Qt::NoBrush);
     const QFontMetrics metrics(m_font);
+    const bool labels = onPixelGrid(painter);
     for (const DrawItem& item : data.items()) {
         switch (item.kind) {
             case DrawItem::Kind::Polyline: {
@@ -62,6 +150,10 @@ void AnalysisPainter::paintItems(QPainter& painter, const AnalysisData& data,
             case DrawItem::Kind::Text: {
                 if (item.sabotageLevel && !sabotageLevels) break;
                 const QString text = data.text(item);
+                if (labels && !text.isEmpty()) {
+                    painter.drawImage(item.pos, label(text));
+                    break;
+                }
                 const QRect box(item.pos, QSize(metrics.horizontalAdvance(text), metrics.height()));
                 painter.fillRect(box, Qt::white);
                 painter.setFont(m_font);

@@ -13,14 +13,15 @@
 
 #include "core/DeviceLink.h"
 #include "live/LiveLog.h"
+#include "live/PictureDraw.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quorva {
 namespace live {
 
-// Image1: the camera picture stretched over the whole surface. Repainted only
-// when a new picture was shown.
+// Image1: the camera picture over the whole surface (see drawPicture).
+// Repainted only when a new picture was shown.
 class LivePictureSurface : public QWidget {
 public:
     LivePictureSurface(const LiveFeed& feed, QWidget* parent) : QWidget(parent), m_feed(feed) {
@@ -32,13 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const QImage& image = m_feed.picture().image();
-        if (image.isNull()) {
-            p.fillRect(rect(), Qt::black);
-            return;
-        }
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), image);
+        drawPicture(p, rect(), m_feed.picture().image());
     }
 
 private:

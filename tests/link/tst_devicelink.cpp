@@ -108,6 +108,8 @@ private Q_SLOTS:
     void downloadIgnoresWrongEcho();
     void counterDownloadLongerThanItsTarget();
     void replyTimeoutResetsPendingRequests();
+    void replyTimeoutRunsFromTheLastFrame_data();
+    void replyTimeoutRunsFromTheLastFrame();
     void replyInPiecesIsJoined();
     void surplusBytesAreNotTheNextReply();
     void keepAliveHoldsIdleConnection();
@@ -685,6 +687,55 @@ void TestDeviceLink::replyTimeoutResetsPendingRequests() {
     // The reset clears the live picture; reset and temperature keep their flags.
     QCOMPARE(setFlagNames(rig.link.pending()),
              QStringList({u"pendingReset"_s, u"pendingTemperature"_s}));
+}
+
+// Each block of a transfer gets the full reply time-out from its own frame:
+// a transfer that takes longer than one time-out in all, block by block in
+// time, goes through; a device that falls silent part-way ends it.
+void TestDeviceLink::replyTimeoutRunsFromTheLastFrame_data() {
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<int>("silentFrom");  // first block left unanswered, -1: none
+    QTest::addColumn<int>("outcome");
+    // clang-format off
+    QTest::newRow("download, every block in time")  << false << -1 << int(LinkOutcome::Done);
+    QTest::newRow("download, silent from block 3")  << false <<  3 << int(LinkOutcome::NoReply);
+    QTest::newRow("upload, every block in time")    << true  << -1 << int(LinkOutcome::Done);
+    QTest::newRow("upload, silent from block 3")    << true  <<  3 << int(LinkOutcome::NoReply);
+    // clang-format on
+}
+
+void TestDeviceLink::replyTimeoutRunsFromTheLastFrame() {
+    QFETCH(bool, upload);
+    QFETCH(int, silentFrom);
+    QFETCH(int, outcome);
+    constexpr int kBlocks = 6;
+    constexpr int kAnswerMs = 60;  // per block; six of them outlast one time-out
+    Timings t = testTimings();
+    t.replyTimeoutMs = 200;
+    Rig rig(t);
+    QVERIFY(rig.up());
+    const QByteArray payload((kBlocks - 1) * 1024 + 100, '\x5A');
+    rig.peer.setResponder([&](const QByteArray& req) {
+        const int block = blockNumber(req);
+        if (silentFrom >= 0 && block >= silentFrom) return;
+        const QByteArray reply = upload
+                                     ? replyFrame(6, 96)
+                                     : downloadBlock(171, payload, quint32(payload.size()), block);
+        QTimer::singleShot(kAnswerMs, rig.peer.socket(), [&rig, reply, block, upload] {
+            rig.peer.send(reply);
+            if (upload && block == kBlocks - 1) rig.peer.send(replyFrame(6, 96, {{6, '0'}}));
+        });
+    });
+    if (upload) {
+        QVERIFY(rig.link.prepareFirmwareUpload(bytesOf(payload)));
+        rig.link.pending().pendingFirmwareUpload = true;
+    } else {
+        rig.link.pending().pendingCounterRead = true;
+    }
+    rig.link.startPendingRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.rec.finished.size(), 1, 10000);
+    QCOMPARE(int(rig.rec.finished.first().second), outcome);
+    QCOMPARE(rig.peer.requests.size(), silentFrom >= 0 ? silentFrom + 1 : kBlocks);
 }
 
 void TestDeviceLink::replyInPiecesIsJoined() {

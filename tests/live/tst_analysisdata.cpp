@@ -1,5 +1,6 @@
 // The analysis data parser and painter, on hand-made element lists.
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void paintShapes();
     void paintCellColumns();
     void paintNothingWithoutMarker();
+    void paintMatchesShapeByShape_data();
+    void paintMatchesShapeByShape();
 };
 
 void TestAnalysisData::elements_data() {
@@ -432,6 +435,73 @@ void TestAnalysisData::paintNothingWithoutMarker() {
         AnalysisPainter().paint(painter, d, OverlayOptions{true, true, true});
     }
     QCOMPARE(img, blank());
+}
+
+// Cells and labels are drawn in bulk where the painter is on the pixel grid;
+// what the operator sees must be what drawing each dot as its ellipse and
+// each label as its box and text gives.
+void TestAnalysisData::paintMatchesShapeByShape_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("cellStep");  // every n-th cell set
+    QTest::addColumn<QPoint>("shift");
+    // clang-format off
+    QTest::newRow("every cell, RGB32")             << int(QImage::Format_RGB32)  << 1 << QPoint(0, 0);
+    QTest::newRow("every third cell, ARGB32")      << int(QImage::Format_ARGB32) << 3 << QPoint(0, 0);
+    QTest::newRow("every cell, shifted into view") << int(QImage::Format_RGB32)  << 1 << QPoint(30, 7);
+    QTest::newRow("no cells, labels only")         << int(QImage::Format_RGB32)  << 0 << QPoint(0, 0);
+    // clang-format on
+}
+
+void TestAnalysisData::paintMatchesShapeByShape() {
+    QFETCH(int, format);
+    QFETCH(int, cellStep);
+    QFETCH(QPoint, shift);
+    const QList<std::pair<QPoint, QByteArray>> texts = {
+        {{2, 3}, "Zone 1"}, {{40, 12}, "Fahrzeug"}, {{60, 40}, "Wg"}, {{20, 54}, "40%"}};
+    QByteArray elements;
+    for (const auto& [cell, text] : texts) elements += textElement(cell.x(), cell.y(), text);
+    QByteArray pic = withElements(elements + bytes({0}));
+    int n = 0;
+    for (int r = 0; r < AnalysisData::kCellRows; ++r)
+        for (int c = 0; c < AnalysisData::kCellColumns; ++c)
+            if (cellStep > 0 && n++ % cellStep == 0) livefix::setCell(pic, r, c);
+    AnalysisData d;
+    QVERIFY(d.parse(pic));
+
+    const AnalysisPainter painter;
+    QImage got(723, 581, QImage::Format(format));
+    got.fill(Qt::darkGray);
+    const QImage background = got;
+    QImage want = got;
+    {
+        QPainter p(&got);
+        p.translate(shift);
+        painter.paint(p, d, OverlayOptions{true, true, true});
+    }
+    {
+        QPainter p(&want);
+        p.translate(shift);
+        p.setPen(QPen(QColor(AnalysisPainter::kCellColour), 1));
+        p.setBrush(QColor(AnalysisPainter::kCellColour));
+        const auto& cells = d.cellMap();
+        for (int r = 0; r < AnalysisData::kCellRows; ++r)
+            for (int c = AnalysisPainter::kFirstCellColumn; c <= AnalysisPainter::kLastCellColumn;
+                 ++c)
+                if ((cells[std::size_t(r * 12 + c / 8)] >> (7 - c % 8)) & 1)
+                    p.drawEllipse(QRect(8 * c - 22, 8 * r + 1, 2, 2));
+        const QFontMetrics metrics(painter.textFont());
+        p.setFont(painter.textFont());
+        p.setPen(QColor(Qt::black));
+        for (const auto& [cell, text] : texts) {
+            const QString t = QString::fromLatin1(text);
+            const QRect box(QPoint(8 * cell.x(), 8 * cell.y()),
+                            QSize(metrics.horizontalAdvance(t), metrics.height()));
+            p.fillRect(box, Qt::white);
+            p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, t);
+        }
+    }
+    QVERIFY(want != background);
+    QCOMPARE(got, want);
 }
 
 QTEST_MAIN(TestAnalysisData)
