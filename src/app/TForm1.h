@@ -15,6 +15,7 @@
 #include "core/Prompts.h"
 #include "i18n/LanguageSet.h"
 
+class QDialog;
 class QLabel;
 class QAction;
 class QMenu;
@@ -47,6 +48,9 @@ public:
         TCPassF* cpass = nullptr;
         TVidF* vid = nullptr;
         TToolboxF* toolbox = nullptr;
+        QDialog* firmware = nullptr;   // TFirmF
+        QDialog* info = nullptr;       // TInfoF
+        QDialog* discovery = nullptr;  // TUDPF
     };
 
     TForm1(Session& session, Prompts& prompts, i18n::Relabeler& relabeler,
@@ -70,6 +74,9 @@ public:
     void toggleEditor();
     void showLiveView();
     void showToolbox();
+    void showFirmware();
+    void showDiscovery();
+    void showInfo();
     void loadDefaultsCommand();
     void chooseLanguage();
 

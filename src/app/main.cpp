@@ -5,6 +5,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
+
+#include <cstdio>
 
 #include "app/Session.h"
 #include "app/ui/MainWindows.h"
@@ -32,14 +35,38 @@ int main(int argc, char** argv) {
         u"Program folder (Language.ini, Network.ini, file dialogs); default: the current "
         u"folder."_s,
         u"DIR"_s);
+    const QCommandLineOption broadcastOption(
+        u"broadcast"_s, u"Address device discovery sends to; default: 255.255.255.255."_s,
+        u"ADDR"_s);
+    const QCommandLineOption udpPortOption(
+        u"udp-port"_s, u"UDP port of device discovery; default: 4576."_s, u"N"_s);
     parser.addOption(langOption);
     parser.addOption(folderOption);
+    parser.addOption(broadcastOption);
+    parser.addOption(udpPortOption);
     parser.process(app);
 
     const QString folder = parser.isSet(folderOption)
                                ? QFileInfo(parser.value(folderOption)).absoluteFilePath()
                                : QDir::currentPath();
     Session session(folder);
+    if (parser.isSet(broadcastOption)) {
+        const QHostAddress address(parser.value(broadcastOption));
+        if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+            std::fprintf(stderr, "quorva: --broadcast needs an IPv4 address\n");
+            return 2;
+        }
+        session.discovery.broadcast = address;
+    }
+    if (parser.isSet(udpPortOption)) {
+        bool ok = false;
+        const uint port = parser.value(udpPortOption).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            std::fprintf(stderr, "quorva: --udp-port needs a number from 1 to 65535\n");
+            return 2;
+        }
+        session.discovery.port = quint16(port);
+    }
     QtPrompts prompts;
     i18n::Relabeler relabeler;
 

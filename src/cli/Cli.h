@@ -40,4 +40,17 @@ int runDeviceCommand(const QStringList& args,
 int runPasswordCommand(const QStringList& args, const DeviceOptions& options);  // password change
 int runLiveCommand(const QStringList& args, const DeviceOptions& options);      // live --frames N
 
+// discover, discover set-ip: where the datagrams go and how long answers are awaited.
+struct DiscoverOptions {
+    QString broadcast = QStringLiteral("255.255.255.255");
+    quint16 udpPort = 4576;
+    int waitMs = 5000;
+};
+int runDiscover(const DiscoverOptions& options);
+int runDiscoverSetIp(const DiscoverOptions& options, const QString& number, const QString& ip);
+// firmware version|push, device temperature.
+int runFirmwareVersion(const DeviceOptions& options);
+int runFirmwarePush(const DeviceOptions& options, const QString& path, bool yes);
+int runDeviceTemperature(const DeviceOptions& options);
+
 }  // namespace quorva::cli

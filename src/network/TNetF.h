@@ -40,6 +40,8 @@ public:
     void connectDevice();
     void disconnectDevice();
     void showPcInfo();
+    // What the discovery window's "IP-Adresse übernehmen" writes into the fields.
+    void setAddressFields(const QString& ip, const QString& port);
 
     void done(int result) override;
 

@@ -10,9 +10,12 @@
 #include "app/TPassF.h"
 #include "core/TSendF.h"
 #include "editor/TDrawF.h"
+#include "firmware/TFirmF.h"
+#include "i18n/TInfoF.h"
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
 #include "network/TNetF.h"
+#include "network/TUDPF.h"
 
 namespace quorva {
 
@@ -36,8 +39,11 @@ public:
     TSendF send;
     TCPassF cpass;
     TDrawF draw;
+    TFirmF firm;
+    TInfoF info;
     TNetF net;
     TPassF pass;
+    TUDPF udp;
     TVidF vid;
     TToolboxF toolbox;
 };
