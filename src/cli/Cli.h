@@ -66,24 +66,13 @@ void addSetupCommands(CLI::App& root, Context& ctx);     // defaults encode deco
 void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
+void addDiscoverCommands(CLI::App& root, Context& ctx);  // discover, discover set-ip
+void addFirmwareCommands(CLI::App& root, Context& ctx);  // firmware version|push, device temperature
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.
 std::optional<int> checkConnectionOptions(const DeviceOptions& options, bool needPassword);
 
 int usage(const QString& line);
-
-// discover, discover set-ip: where the datagrams go and how long answers are awaited.
-struct DiscoverOptions {
-    QString broadcast = QStringLiteral("255.255.255.255");
-    quint16 udpPort = 4576;
-    int waitMs = 5000;
-};
-int runDiscover(const DiscoverOptions& options);
-int runDiscoverSetIp(const DiscoverOptions& options, const QString& number, const QString& ip);
-// firmware version|push, device temperature.
-int runFirmwareVersion(const DeviceOptions& options);
-int runFirmwarePush(const DeviceOptions& options, const QString& path, bool yes);
-int runDeviceTemperature(const DeviceOptions& options);
 
 }  // namespace quorva::cli

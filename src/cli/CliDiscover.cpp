@@ -3,10 +3,15 @@
 
 #include <algorithm>
 
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include <QEventLoop>
 #include <QHostAddress>
 
 #include "cli/Cli.h"
+#include "cli/CliValidators.h"
 #include "network/Discovery.h"
 
 using namespace Qt::StringLiterals;
@@ -17,6 +22,13 @@ namespace {
 
 // The window waits 2 s for a first answer and 5 s for the search as a whole.
 constexpr int kNoAnswerMs = 2000;
+
+// Where the datagrams go and how long answers are awaited.
+struct DiscoverOptions {
+    QString broadcast = QStringLiteral("255.255.255.255");
+    quint16 udpPort = 4576;
+    int waitMs = 5000;
+};
 
 std::optional<int> checkDiscoverOptions(const DiscoverOptions& options,
                                         network::DiscoverySettings& settings) {
@@ -38,8 +50,6 @@ std::optional<int> checkDiscoverOptions(const DiscoverOptions& options,
     settings.port = options.udpPort;
     return std::nullopt;
 }
-
-}  // namespace
 
 int runDiscover(const DiscoverOptions& options) {
     network::DiscoverySettings settings;
@@ -108,6 +118,51 @@ int runDiscoverSetIp(const DiscoverOptions& options, const QString& number, cons
         return kExitFailed;
     }
     return kExitOk;
+}
+
+struct DiscoverArgs {
+    std::string broadcast = "255.255.255.255";
+    int udpPort = 4576;
+    int waitMs = 5000;
+    std::string number, ip;
+
+    DiscoverOptions options() const { return {qs(broadcast), quint16(udpPort), waitMs}; }
+};
+
+}  // namespace
+
+void addDiscoverCommands(CLI::App& root, Context& ctx) {
+    auto a = std::make_shared<DiscoverArgs>();
+    CLI::App* discover = group(
+        root, "discover",
+        "Finds devices by UDP broadcast; needs no device options. Prints one line per device: "
+        "NUMBER IP PORT MAC (MAC as six hexadecimal pairs joined by ':'). No answer: exit 1.");
+    discover->add_option("--broadcast", a->broadcast,
+                         "where the request goes (default 255.255.255.255)")
+        ->type_name("ADDR")
+        ->check(kIpv4Address);
+    discover->add_option("--udp-port", a->udpPort, "the devices' UDP port (default 4576)")
+        ->type_name("N")
+        ->check(kDevicePort);
+    discover->add_option("--wait-ms", a->waitMs, "how long answers are collected (default 5000)")
+        ->type_name("MS")
+        ->check(detail::numberIn(1, 600000, "a wait"));
+    CLI::App* setIp = discover->add_subcommand(
+        "set-ip",
+        "Gives device NUMBER the address IP and waits 2 s for its answer: exit 0 when it "
+        "accepts, 1 when it refuses or stays silent. Nothing is sent for a bad IP or NUMBER. "
+        "Prints nothing.");
+    setIp->add_option("NUMBER", a->number, "the device number the discovery lists")->required();
+    setIp->add_option("IP", a->ip, "the new address")->required();
+    // --broadcast and --udp-port may stand behind the words of set-ip.
+    setIp->fallthrough();
+    setIp->callback([&ctx, a] {
+        ctx.run([a] { return runDiscoverSetIp(a->options(), qs(a->number), qs(a->ip)); });
+    });
+    discover->callback([&ctx, a, setIp] {
+        if (setIp->parsed()) return;
+        ctx.run([a] { return runDiscover(a->options()); });
+    });
 }
 
 }  // namespace quorva::cli

@@ -1,6 +1,10 @@
 // quorva-cli firmware version|push and device temperature: the firmware
 // window's two operations and the information dialog's temperature request.
 
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +37,6 @@ bool askOnTerminal(const QString& question) {
     if (!std::fgets(line, sizeof line, stdin)) return false;
     return line[0] == 'y' || line[0] == 'Y' || line[0] == 'j' || line[0] == 'J';
 }
-
-}  // namespace
 
 int runFirmwareVersion(const DeviceOptions& options) {
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
@@ -142,6 +144,43 @@ int runDeviceTemperature(const DeviceOptions& options) {
     }
     printOut(u"temperature: %1 °C"_s.arg(*degrees));
     return kExitOk;
+}
+
+}  // namespace
+
+void addFirmwareCommands(CLI::App& root, Context& ctx) {
+    CLI::App* firmware =
+        group(root, "firmware", "The device's firmware (device options needed).");
+    firmware
+        ->add_subcommand("version",
+                         "Reads the firmware the device runs. Prints 'release=R', "
+                         "'created=DD.MM.YYYY' and 'programmed=DD.MM.YY HH:MM:SS' (or "
+                         "'programmed=-'), one per line.")
+        ->callback([&ctx] { ctx.run([&ctx] { return runFirmwareVersion(ctx.device); }); });
+
+    struct Push {
+        std::string file;
+        bool yes = false;
+    };
+    auto p = std::make_shared<Push>();
+    CLI::App* push = firmware->add_subcommand(
+        "push",
+        "Programs FILE.bin (\"KVT\" at its start, 64 to 500000 bytes) into the device. Prints "
+        "'file=NAME', 'release=R' and 'created=DD.MM.YYYY', asks on the terminal, stamps the "
+        "time of programming into the copy it uploads (the file stays as it is) and exits 0 "
+        "only when the device reports success.");
+    push->add_option("FILE", p->file, "the firmware image")->required();
+    push->add_flag("--yes", p->yes, "programs without asking (for scripts; needed without a terminal)");
+    push->callback([&ctx, p] {
+        ctx.run([&ctx, p] { return runFirmwarePush(ctx.device, qs(p->file), p->yes); });
+    });
+
+    CLI::App* device =
+        group(root, "device", "Operations on the device itself (device options needed).");
+    device
+        ->add_subcommand("temperature",
+                         "Reads the device's internal temperature. Prints 'temperature: N °C'.")
+        ->callback([&ctx] { ctx.run([&ctx] { return runDeviceTemperature(ctx.device); }); });
 }
 
 }  // namespace quorva::cli

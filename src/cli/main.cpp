@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
     addTransferCommands(app, ctx);
     addDeviceCommands(app, ctx);
     addLiveCommands(app, ctx);
+    addDiscoverCommands(app, ctx);
+    addFirmwareCommands(app, ctx);
 
     if (argc <= 1) {
         std::cerr << app.help();
