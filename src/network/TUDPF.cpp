@@ -28,7 +28,8 @@ ScrollText::ScrollText(QWidget* parent) : QLabel(parent) {
 }
 
 void ScrollText::run(bool on) {
-    m_offset = 0;
+    // The text starts at the left edge and runs out to the left.
+    m_offset = width();
     if (on)
         m_step.start();
     else

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     w.firm.close();
     w.info.show();
     shoot(w.info, out, u"infof_waiting"_s);
-    QTest::qWaitFor([&] { return !fx.session.link.pending().pendingTemperature; }, 10000);
+    auto* temperature = w.info.findChild<QLabel*>(u"LMDLabel6"_s);
+    QTest::qWaitFor([&] { return temperature->text() != u"-- °C"_s; }, 10000);
     shoot(w.info, out, u"infof_temperature"_s);
     return 0;
 }

@@ -65,8 +65,13 @@ struct Bench {
     }
     bool readVersion() {
         click(&windows().firm, u"LMDSpeedButton2"_s);
-        return QTest::qWaitFor([&] { return !fx.session.link.pending().pendingFirmwareVersion; },
-                               10000);
+        // The transfer dialog has closed itself when the reading is done.
+        return QTest::qWaitFor(
+            [&] {
+                return !fx.session.link.pending().pendingFirmwareVersion &&
+                       !windows().send.isVisible();
+            },
+            10000);
     }
 
     test::AppFixture fx;
