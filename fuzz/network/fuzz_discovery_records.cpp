@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The buffer never holds more than this.
-    const std::span<const std::uint8_t> buffer(data,
-                                               std::min(size, quorva::network::kDiscoveryBufferSize));
+    const std::span<const std::uint8_t> buffer(
+        data, std::min(size, quorva::network::kDiscoveryBufferSize));
     const auto devices = quorva::network::scanDeviceRecords(buffer);
     // Every record takes 21 bytes of the buffer of its own.
     if (std::size_t(devices.size()) * quorva::network::kDeviceRecordSize > buffer.size())

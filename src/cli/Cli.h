@@ -67,7 +67,8 @@ void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
 void addDiscoverCommands(CLI::App& root, Context& ctx);  // discover, discover set-ip
-void addFirmwareCommands(CLI::App& root, Context& ctx);  // firmware version|push, device temperature
+// firmware version|push, device temperature
+void addFirmwareCommands(CLI::App& root, Context& ctx);
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

@@ -34,8 +34,8 @@ std::optional<int> checkDiscoverOptions(const DiscoverOptions& options,
                                         network::DiscoverySettings& settings) {
     const QHostAddress address(options.broadcast);
     if (address.protocol() != QAbstractSocket::IPv4Protocol) {
-        printError(u"quorva-cli: --broadcast needs an IPv4 address, not '%1'"_s.arg(
-            options.broadcast));
+        printError(
+            u"quorva-cli: --broadcast needs an IPv4 address, not '%1'"_s.arg(options.broadcast));
         return kExitUsage;
     }
     if (options.udpPort == 0) {
@@ -85,8 +85,8 @@ int runDiscoverSetIp(const DiscoverOptions& options, const QString& number, cons
     // The same checks as the window, in its order: the address, then the number.
     const auto address = network::parseIpv4(ip);
     if (!address) {
-        printError(u"quorva-cli: invalid IP address '%1' (four numbers 0-255 joined by \".\")"_s
-                       .arg(ip));
+        printError(
+            u"quorva-cli: invalid IP address '%1' (four numbers 0-255 joined by \".\")"_s.arg(ip));
         return kExitFailed;
     }
     const auto device = network::deviceNumberOf(number);
@@ -137,8 +137,9 @@ void addDiscoverCommands(CLI::App& root, Context& ctx) {
         root, "discover",
         "Finds devices by UDP broadcast; needs no device options. Prints one line per device: "
         "NUMBER IP PORT MAC (MAC as six hexadecimal pairs joined by ':'). No answer: exit 1.");
-    discover->add_option("--broadcast", a->broadcast,
-                         "where the request goes (default 255.255.255.255)")
+    discover
+        ->add_option("--broadcast", a->broadcast,
+                     "where the request goes (default 255.255.255.255)")
         ->type_name("ADDR")
         ->check(kIpv4Address);
     discover->add_option("--udp-port", a->udpPort, "the devices' UDP port (default 4576)")

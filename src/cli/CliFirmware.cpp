@@ -59,10 +59,9 @@ int runFirmwareVersion(const DeviceOptions& options) {
     printOut(u"release="_s + firmware::releaseText(*header));
     printOut(u"created="_s + firmware::createdText(*header));
     if (header->programmed)
-        printOut(u"programmed=%1.%2.%3 %4:%5:%6"_s.arg(two(header->progDay), two(header->progMonth),
-                                                      two(header->progYear), two(header->progHour),
-                                                      two(header->progMinute),
-                                                      two(header->progSecond)));
+        printOut(u"programmed=%1.%2.%3 %4:%5:%6"_s.arg(
+            two(header->progDay), two(header->progMonth), two(header->progYear),
+            two(header->progHour), two(header->progMinute), two(header->progSecond)));
     else
         printOut(u"programmed=-"_s);
     return kExitOk;
@@ -81,23 +80,25 @@ int runFirmwarePush(const DeviceOptions& options, const QString& path, bool yes)
         case firmware::ImageCheck::Ok:
             break;
         case firmware::ImageCheck::NoMagic:
-            printError(u"quorva-cli: %1: not a firmware image (it does not begin with \"KVT\")"_s
-                           .arg(path));
+            printError(
+                u"quorva-cli: %1: not a firmware image (it does not begin with \"KVT\")"_s.arg(
+                    path));
             return kExitFailed;
         case firmware::ImageCheck::TooShort:
-            printError(u"quorva-cli: %1: %2 bytes, shorter than the 64-byte firmware header"_s
-                           .arg(path)
-                           .arg(image.size()));
+            printError(
+                u"quorva-cli: %1: %2 bytes, shorter than the 64-byte firmware header"_s.arg(path)
+                    .arg(image.size()));
             return kExitFailed;
         case firmware::ImageCheck::TooLong:
-            printError(u"quorva-cli: %1: longer than the device's 500000-byte upload area"_s.arg(
-                path));
+            printError(
+                u"quorva-cli: %1: longer than the device's 500000-byte upload area"_s.arg(path));
             return kExitFailed;
     }
     const bool terminal = isatty(fileno(stdin)) && isatty(fileno(stderr));
     if (!yes && !terminal)
-        return usage(u"firmware push asks before programming; give --yes when no terminal is "
-                     u"there to answer"_s);
+        return usage(
+            u"firmware push asks before programming; give --yes when no terminal is "
+            u"there to answer"_s);
     const auto header = firmware::decodeFirmwareHeader(bytesOf(image));
     printOut(u"file="_s + QFileInfo(path).fileName());
     printOut(u"release="_s + firmware::releaseText(*header));
@@ -127,11 +128,10 @@ int runDeviceTemperature(const DeviceOptions& options) {
     std::optional<LinkOutcome> outcome;
     QObject::connect(&link, &DeviceLink::temperatureReceived, &link,
                      [&](int value) { degrees = value; });
-    QObject::connect(&link, &DeviceLink::requestFinished, &link,
-                     [&](LinkRequest, LinkOutcome o) {
-                         outcome = o;
-                         session.wake();
-                     });
+    QObject::connect(&link, &DeviceLink::requestFinished, &link, [&](LinkRequest, LinkOutcome o) {
+        outcome = o;
+        session.wake();
+    });
     link.prepareFrame(i18n::buildTemperatureFrame());
     link.pending().pendingTemperature = true;
     link.sendFrame(int(kFrameSize));
@@ -149,8 +149,7 @@ int runDeviceTemperature(const DeviceOptions& options) {
 }  // namespace
 
 void addFirmwareCommands(CLI::App& root, Context& ctx) {
-    CLI::App* firmware =
-        group(root, "firmware", "The device's firmware (device options needed).");
+    CLI::App* firmware = group(root, "firmware", "The device's firmware (device options needed).");
     firmware
         ->add_subcommand("version",
                          "Reads the firmware the device runs. Prints 'release=R', "
@@ -170,7 +169,8 @@ void addFirmwareCommands(CLI::App& root, Context& ctx) {
         "time of programming into the copy it uploads (the file stays as it is) and exits 0 "
         "only when the device reports success.");
     push->add_option("FILE", p->file, "the firmware image")->required();
-    push->add_flag("--yes", p->yes, "programs without asking (for scripts; needed without a terminal)");
+    push->add_flag("--yes", p->yes,
+                   "programs without asking (for scripts; needed without a terminal)");
     push->callback([&ctx, p] {
         ctx.run([&ctx, p] { return runFirmwarePush(ctx.device, qs(p->file), p->yes); });
     });

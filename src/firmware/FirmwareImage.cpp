@@ -57,9 +57,8 @@ ImageCheck checkImage(std::span<const std::uint8_t> image) {
 
 QString programmingQuestion(const QuestionTexts& t, const QString& fileName,
                             const FirmwareHeader& h) {
-    return t.first + u"\n\n\n"_s + t.fileLabel + u"   "_s + fileName + u"\n\n"_s +
-           t.versionLabel + u"   "_s + releaseText(h) + u"\n\n"_s + t.createdLabel + u"    "_s +
-           createdText(h);
+    return t.first + u"\n\n\n"_s + t.fileLabel + u"   "_s + fileName + u"\n\n"_s + t.versionLabel +
+           u"   "_s + releaseText(h) + u"\n\n"_s + t.createdLabel + u"    "_s + createdText(h);
 }
 
 void stampProgrammingTime(std::span<std::uint8_t> image, const QDateTime& now) {

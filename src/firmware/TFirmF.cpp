@@ -122,8 +122,7 @@ void TFirmF::versionReply(std::span<const std::uint8_t, kBlockSize> reply) {
 }
 
 void TFirmF::programFirmware() {
-    const QString path =
-        m_prompts.openFileName(windowTitle(), m_programFolder, u"bin (*.bin)"_s);
+    const QString path = m_prompts.openFileName(windowTitle(), m_programFolder, u"bin (*.bin)"_s);
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -143,17 +142,17 @@ void TFirmF::programFirmware() {
         case firmware::ImageCheck::TooShort:
         case firmware::ImageCheck::TooLong:
             // The upload area holds 500000 bytes, and an image needs its whole header.
-            m_prompts.message(Prompts::Icon::Information, windowTitle(),
-                              entry(1) + u"\n\n"_s +
-                                  u"(%1 Bytes; erlaubt sind %2 bis %3 Bytes)"_s
-                                      .arg(QFileInfo(path).size())
-                                      .arg(firmware::kFirmwareHeaderSize)
-                                      .arg(firmware::kMaxImageSize));
+            m_prompts.message(
+                Prompts::Icon::Information, windowTitle(),
+                entry(1) + u"\n\n"_s +
+                    u"(%1 Bytes; erlaubt sind %2 bis %3 Bytes)"_s.arg(QFileInfo(path).size())
+                        .arg(firmware::kFirmwareHeaderSize)
+                        .arg(firmware::kMaxImageSize));
             return;
     }
     const auto header = firmware::decodeFirmwareHeader(bytesOf(image));
-    const QString question = firmware::programmingQuestion(
-        {entry(2), entry(3), entry(4), entry(5)}, QFileInfo(path).fileName(), *header);
+    const QString question = firmware::programmingQuestion({entry(2), entry(3), entry(4), entry(5)},
+                                                           QFileInfo(path).fileName(), *header);
     if (!m_prompts.ask(windowTitle(), question)) return;
 
     // Only the copy in memory carries the time of programming.

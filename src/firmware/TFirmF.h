@@ -26,8 +26,8 @@ public:
 
     // `messages` is this window's table; it, the link, the transfer dialog
     // and the prompts must outlive the window. `now` is the PC's local clock.
-    TFirmF(DeviceLink& link, TSendF& transfer, const i18n::MessageTable& messages,
-           Prompts& prompts, QString programFolder, Clock now, QWidget* parent = nullptr);
+    TFirmF(DeviceLink& link, TSendF& transfer, const i18n::MessageTable& messages, Prompts& prompts,
+           QString programFolder, Clock now, QWidget* parent = nullptr);
 
     // "Version auslesen" and "Firmware programmieren", as the buttons run them.
     void readVersion();

@@ -59,9 +59,8 @@ TInfoF::TInfoF(DeviceLink& link, QString programFolder, int temperatureDelayMs, 
     m_builtInLogo = builtInLogo();
     buildWindow();
     connect(m_close, &QPushButton::clicked, this, &TInfoF::close);
-    connect(&m_link, &DeviceLink::temperatureReceived, this, [this](int degrees) {
-        m_temperature->setText(i18n::temperatureLabel(degrees));
-    });
+    connect(&m_link, &DeviceLink::temperatureReceived, this,
+            [this](int degrees) { m_temperature->setText(i18n::temperatureLabel(degrees)); });
 }
 
 void TInfoF::buildWindow() {

@@ -90,8 +90,7 @@ bool DiscoveryClient::open() {
 }
 
 bool DiscoveryClient::send(const QByteArray& datagram) {
-    if (m_socket->writeDatagram(datagram, m_settings.broadcast, m_settings.port) ==
-        datagram.size())
+    if (m_socket->writeDatagram(datagram, m_settings.broadcast, m_settings.port) == datagram.size())
         return true;
     m_error = m_socket->errorString();
     qCWarning(lcNetwork) << "discovery: datagram not sent:" << m_error;

@@ -74,9 +74,7 @@ public:
     const DiscoverySettings& settings() const { return m_settings; }
     void setSettings(const DiscoverySettings& settings) { m_settings = settings; }
     Mode mode() const { return m_mode; }
-    std::span<const std::uint8_t> received() const {
-        return {m_buffer.data(), m_count};
-    }
+    std::span<const std::uint8_t> received() const { return {m_buffer.data(), m_count}; }
 
     // Empties the buffer, starts both timers and sends "Call_KVT". False (and
     // idle) when the socket cannot be opened or the request cannot be sent.

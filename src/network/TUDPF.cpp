@@ -94,8 +94,7 @@ TUDPF::TUDPF(DeviceLink& link, const i18n::MessageTable& messages, Prompts& prom
     });
     connect(&m_client, &network::DiscoveryClient::searchFinished, this, &TUDPF::onSearchFinished);
     connect(&m_client, &network::DiscoveryClient::noAnswer, this, &TUDPF::onNoAnswer);
-    connect(&m_client, &network::DiscoveryClient::addressAnswered, this,
-            &TUDPF::onAddressAnswered);
+    connect(&m_client, &network::DiscoveryClient::addressAnswered, this, &TUDPF::onAddressAnswered);
 }
 
 void TUDPF::buildWindow() {
@@ -258,10 +257,9 @@ void TUDPF::onAddressAnswered(bool accepted) {
 
 void TUDPF::editToggled(bool on) {
     if (on) {
-        m_grid->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                QAbstractItemView::SelectedClicked |
-                                QAbstractItemView::EditKeyPressed |
-                                QAbstractItemView::AnyKeyPressed);
+        m_grid->setEditTriggers(
+            QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
         return;
     }
     // Moving the cursor one column and back commits the cell being edited.

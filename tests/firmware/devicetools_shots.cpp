@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "app/AppFixture.h"
-#include "network/DiscoverySupport.h"
 #include "linkui/LinkUiSupport.h"
+#include "network/DiscoverySupport.h"
 #include "sim/KvtDevice.h"
 
 using namespace Qt::StringLiterals;

@@ -65,8 +65,7 @@ struct Rig {
 
 QString mac(kvtsim::Device& d) {
     QStringList parts;
-    for (auto b : d.core().mac())
-        parts << u"%1"_s.arg(int(b), 2, 16, QChar(u'0')).toUpper();
+    for (auto b : d.core().mac()) parts << u"%1"_s.arg(int(b), 2, 16, QChar(u'0')).toUpper();
     return parts.join(u':');
 }
 

@@ -166,9 +166,9 @@ void TestDeviceToolsE2e::findConnectProgramAndAsk() {
     w.info.show();
     QTRY_VERIFY_WITH_TIMEOUT(labelText(&w.info, u"LMDLabel6"_s) != u"-- °C"_s, 10000);
     const QString shown = labelText(&w.info, u"LMDLabel6"_s);
-    QVERIFY2(shown == u"%1 °C"_s.arg(before) ||
-                 shown == u"%1 °C"_s.arg(b.device->core().temperature()),
-             qPrintable(shown));
+    QVERIFY2(
+        shown == u"%1 °C"_s.arg(before) || shown == u"%1 °C"_s.arg(b.device->core().temperature()),
+        qPrintable(shown));
     w.info.close();
 
     // A new address for the device: the link's connection closes, and the
@@ -206,8 +206,8 @@ void TestDeviceToolsE2e::menuEntriesOpenTheirWindows() {
     for (const auto& [name, window] : entries) {
         auto* action = w.form1.findChild<QAction*>(QString::fromLatin1(name));
         QVERIFY2(action && action->isEnabled(), name);
-        QVERIFY2(b.whileModal(*window, [&] { action->trigger(); },
-                              [&] { return window->isModal(); }),
+        QVERIFY2(b.whileModal(
+                     *window, [&] { action->trigger(); }, [&] { return window->isModal(); }),
                  name);
     }
     // Without a connection the information dialog asks for nothing.

@@ -25,8 +25,7 @@ int u8(const QByteArray& b, int i) {
 
 // A firmware header laid out byte by byte (release, created 13.07.2016,
 // programmed flag), followed by `size` - 64 bytes of a pattern.
-QByteArray image(qsizetype size, const char* release = "3.1.7", int programmed = 0,
-                 char fill = 0) {
+QByteArray image(qsizetype size, const char* release = "3.1.7", int programmed = 0, char fill = 0) {
     QByteArray b(size, '\0');
     for (qsizetype i = 0; i < size; ++i) b[i] = fill ? fill : char(i % 251 + 1);
     b.replace(0, 3, "KVT");
@@ -273,7 +272,8 @@ void TestFirmf::unusableFile_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
     QTest::newRow("no magic") << QByteArray(2048, 'x') << u"F1"_s;
-    QTest::newRow("63 bytes") << image(64).left(63) << u"F1\n\n(63 Bytes; erlaubt sind 64 bis 500000 Bytes)"_s;
+    QTest::newRow("63 bytes") << image(64).left(63)
+                              << u"F1\n\n(63 Bytes; erlaubt sind 64 bis 500000 Bytes)"_s;
     QTest::newRow("500001 bytes") << image(500001)
                                   << u"F1\n\n(500001 Bytes; erlaubt sind 64 bis 500000 Bytes)"_s;
 }

@@ -65,8 +65,8 @@ void TestDiscovery::scan() {
 }
 
 void TestDiscovery::recordFields() {
-    const auto devices = scanDeviceRecords(bytesOf(record(0x1234, {10, 0, 255, 7}, 0xABCD,
-                                                           {0, 0x0F, 0xA0, 0xFF, 9, 0x10})));
+    const auto devices = scanDeviceRecords(
+        bytesOf(record(0x1234, {10, 0, 255, 7}, 0xABCD, {0, 0x0F, 0xA0, 0xFF, 9, 0x10})));
     QCOMPARE(devices.size(), 1);
     QCOMPARE(devices[0].number, 0x1234);
     QCOMPARE(devices[0].ipText(), u"10.0.255.7"_s);
@@ -171,7 +171,7 @@ void TestDiscovery::clientAddressAnswer() {
     discovery_test::UdpPeer peer;
     peer.setResponder([](const QByteArray& request) {
         return request.startsWith("Set_IP") ? QList<QByteArray>{QByteArray("KVT\x00\x05\r", 6)}
-                                             : QList<QByteArray>{};
+                                            : QList<QByteArray>{};
     });
     DiscoveryClient client({QHostAddress(QHostAddress::LocalHost), peer.port()}, 1000, 5000);
     QSignalSpy answered(&client, &DiscoveryClient::addressAnswered);

@@ -27,10 +27,9 @@ struct Window {
         Timings t = rig.timings;
         t.discoveryAnswersMs = 800;
         t.addressChangeMs = noAnswerMs;
-        udp = std::make_unique<TUDPF>(rig.link, table, rig.prompts,
-                                      network::DiscoverySettings{
-                                          QHostAddress(QHostAddress::LocalHost), peer.port()},
-                                      t);
+        udp = std::make_unique<TUDPF>(
+            rig.link, table, rig.prompts,
+            network::DiscoverySettings{QHostAddress(QHostAddress::LocalHost), peer.port()}, t);
         grid = child<QTableWidget>(udp.get(), u"StringGrid1"_s);
     }
     // Shows the window (which searches) and waits for the search to end.

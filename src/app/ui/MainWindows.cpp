@@ -17,8 +17,9 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       cpass(s.link, send, &form1),
       draw(s.setup, s.language.messages(i18n::Section::DrawF), prompts,
            editor::EditorTimings{s.timings.polygonFinishMs}, &form1),
-      firm(s.link, send, s.language.messages(i18n::Section::FirmF), prompts, s.programFolder,
-           [&s] { return s.now(); }, &form1),
+      firm(
+          s.link, send, s.language.messages(i18n::Section::FirmF), prompts, s.programFolder,
+          [&s] { return s.now(); }, &form1),
       info(s.link, s.programFolder, s.timings.temperatureDelayMs, &form1),
       net(s.link, s.language.messages(i18n::Section::NetF), prompts, s.programFolder, &form1),
       pass(s.link, &form1),
@@ -29,7 +30,8 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       toolbox(s.link, &form1) {
     net.setLoginDialog(&pass);
     net.setDiscoveryDialog(&udp);
-    udp.setTakeOver([this](const QString& ip, const QString& port) { net.setAddressFields(ip, port); });
+    udp.setTakeOver(
+        [this](const QString& ip, const QString& port) { net.setAddressFields(ip, port); });
     relabeler.attach(i18n::Section::FirmF, &firm);
     relabeler.attach(i18n::Section::InfoF, &info);
     relabeler.attach(i18n::Section::UDPF, &udp);
