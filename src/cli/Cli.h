@@ -66,6 +66,7 @@ void addSetupCommands(CLI::App& root, Context& ctx);     // defaults encode deco
 void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
+void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
 void addDiscoverCommands(CLI::App& root, Context& ctx);  // discover, discover set-ip
 // firmware version|push, device temperature
 void addFirmwareCommands(CLI::App& root, Context& ctx);

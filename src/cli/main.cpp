@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     addTransferCommands(app, ctx);
     addDeviceCommands(app, ctx);
     addLiveCommands(app, ctx);
+    addScheduleCommands(app, ctx);
     addDiscoverCommands(app, ctx);
     addFirmwareCommands(app, ctx);
 

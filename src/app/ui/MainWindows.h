@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "alarm/TThermalF.h"
 #include "app/TCPassF.h"
 #include "app/TForm1.h"
 #include "app/TPassF.h"
@@ -16,6 +17,9 @@
 #include "live/TVidF.h"
 #include "network/TNetF.h"
 #include "network/TUDPF.h"
+#include "schedule/TCopyF.h"
+#include "schedule/TTimeF.h"
+#include "tracking/TTrackF.h"
 
 namespace quorva {
 
@@ -33,6 +37,10 @@ public:
     // False when Language.ini is missing (the caller warns).
     bool applyLanguage(const QString& languageFile = {});
 
+private:
+    void attachSetupEditors();
+
+public:
     Session& session;
     i18n::Relabeler& relabeler;
     TForm1 form1;
@@ -44,8 +52,12 @@ public:
     TNetF net;
     TPassF pass;
     TUDPF udp;
+    TTimeF time;
     TVidF vid;
     TToolboxF toolbox;
+    TThermalF thermal;
+    TTrackF track;
+    TCopyF copy;
 };
 
 }  // namespace quorva
