@@ -29,7 +29,7 @@ fi
 echo "run: the stand-in device listens on 127.0.0.1:$port; log in with the password $password"
 echo "run: in QUORVA choose KVT > Verbinden, pick the list entry 'kvtsim' and press Verbinden"
 
-run=("$bin/src/quorva" --folder "$folder")
+run=("$bin/src/quorva" --folder "$folder" --broadcast 127.0.0.1 --udp-port "$udp")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run: no display found; starting QUORVA on a virtual X display (xvfb-run)" >&2
     xvfb-run -a -s "-screen 0 1600x900x24" "${run[@]}"

@@ -13,6 +13,7 @@
 #include "core/SetupData.h"
 #include "core/Timings.h"
 #include "i18n/LanguageSet.h"
+#include "network/Discovery.h"
 
 namespace quorva {
 
@@ -25,6 +26,8 @@ struct Session {
     SetupData setup;
     DeviceLink link;
     i18n::LanguageSet language;
+    // Where discovery broadcasts (255.255.255.255, port 4576 unless started otherwise).
+    network::DiscoverySettings discovery;
     // The PC's clock and time zone; tests set their own.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     QTimeZone zone = QTimeZone::systemTimeZone();

@@ -162,7 +162,7 @@ void TForm1::buildMenus() {
     e->addSeparator();
     item(e, u"E17"_s, u"Netzwerkeinstellungen"_s, &TForm1::showNetworkSettings);
     item(e, u"E18"_s, u"Passwort ändern"_s, &TForm1::changePassword);
-    later(e, u"E19"_s, u"Firmware"_s);
+    item(e, u"E19"_s, u"Firmware"_s, &TForm1::showFirmware);
     e->addSeparator();
     item(e, u"RESET1"_s, u"RESET"_s, &TForm1::resetDevice);
     spacer();
@@ -171,7 +171,7 @@ void TForm1::buildMenus() {
     item(f, u"F12"_s, u"Kamerabild"_s, &TForm1::showLiveView);
     spacer();
     QMenu* g = menu(u"G1"_s, u"Tools"_s);
-    later(g, u"G11"_s, u"KVT scannen"_s);
+    item(g, u"G11"_s, u"KVT scannen"_s, &TForm1::showDiscovery);
     item(g, u"G12"_s, u"Defaultwerte laden"_s, &TForm1::loadDefaultsCommand);
     later(g, u"G13"_s, u"Zeitzone kopieren"_s);
     item(g, u"G14"_s, u"Sprache"_s, &TForm1::chooseLanguage);
@@ -189,7 +189,7 @@ void TForm1::buildMenus() {
     m_logMenu->menuAction()->setVisible(false);
     spacer();
     QMenu* i = menu(u"I1"_s, u"?"_s);
-    later(i, u"Info1"_s, u"Info"_s);
+    item(i, u"Info1"_s, u"Info"_s, &TForm1::showInfo);
 }
 
 QToolButton* TForm1::addToolButton(int number, int image, QAction* action) {
@@ -501,6 +501,18 @@ void TForm1::showToolbox() {
 
 void TForm1::showNetworkSettings() {
     if (m_windows.netconf) m_windows.netconf->exec();
+}
+
+void TForm1::showFirmware() {
+    if (m_windows.firmware) m_windows.firmware->exec();
+}
+
+void TForm1::showDiscovery() {
+    if (m_windows.discovery) m_windows.discovery->exec();
+}
+
+void TForm1::showInfo() {
+    if (m_windows.info) m_windows.info->exec();
 }
 
 void TForm1::loadDefaultsCommand() {

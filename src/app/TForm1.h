@@ -15,6 +15,7 @@
 #include "core/Prompts.h"
 #include "i18n/LanguageSet.h"
 
+class QDialog;
 class QLabel;
 class QAction;
 class QMenu;
@@ -50,6 +51,9 @@ public:
         TVidF* vid = nullptr;
         TToolboxF* toolbox = nullptr;
         TNetConF* netconf = nullptr;
+        QDialog* firmware = nullptr;   // TFirmF
+        QDialog* info = nullptr;       // TInfoF
+        QDialog* discovery = nullptr;  // TUDPF
     };
 
     TForm1(Session& session, Prompts& prompts, i18n::Relabeler& relabeler,
@@ -74,6 +78,9 @@ public:
     void showLiveView();
     void showToolbox();
     void showNetworkSettings();
+    void showFirmware();
+    void showDiscovery();
+    void showInfo();
     void loadDefaultsCommand();
     void chooseLanguage();
 

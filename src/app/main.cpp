@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTextStream>
+#include <QHostAddress>
+
+#include <cstdio>
 
 #include "app/ProgramFolder.h"
 #include "app/Session.h"
@@ -49,8 +52,15 @@ int main(int argc, char** argv) {
         u"check-start"_s,
         u"Starts as usual, prints the program folder, the language file in force, the "
         u"window title and the first menu's caption, and ends (exit 1 when no language could be applied)."_s);
+    const QCommandLineOption broadcastOption(
+        u"broadcast"_s, u"Address device discovery sends to; default: 255.255.255.255."_s,
+        u"ADDR"_s);
+    const QCommandLineOption udpPortOption(
+        u"udp-port"_s, u"UDP port of device discovery; default: 4576."_s, u"N"_s);
     parser.addOption(langOption);
     parser.addOption(folderOption);
+    parser.addOption(broadcastOption);
+    parser.addOption(udpPortOption);
     parser.addOption(checkOption);
     parser.process(app);
     const bool checkOnly = parser.isSet(checkOption);
@@ -68,6 +78,23 @@ int main(int argc, char** argv) {
         }
     }
     Session session(folder);
+    if (parser.isSet(broadcastOption)) {
+        const QHostAddress address(parser.value(broadcastOption));
+        if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+            std::fprintf(stderr, "quorva: --broadcast needs an IPv4 address\n");
+            return 2;
+        }
+        session.discovery.broadcast = address;
+    }
+    if (parser.isSet(udpPortOption)) {
+        bool ok = false;
+        const uint port = parser.value(udpPortOption).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            std::fprintf(stderr, "quorva: --udp-port needs a number from 1 to 65535\n");
+            return 2;
+        }
+        session.discovery.port = quint16(port);
+    }
     QtPrompts prompts;
     i18n::Relabeler relabeler;
 

@@ -70,6 +70,9 @@ void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
 // net|stream|monitor|ntp show|set, device time, camera scan
 void addNetCommands(CLI::App& root, Context& ctx);
 void addDiffCommands(CLI::App& root, Context& ctx);      // setup diff
+void addDiscoverCommands(CLI::App& root, Context& ctx);  // discover, discover set-ip
+// firmware version|push, device temperature
+void addFirmwareCommands(CLI::App& root, Context& ctx);
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
     addDiffCommands(app, ctx);
     app.set_version_flag("--version", "quorva-cli " + quorva::versionText().toStdString(),
                          "print the version and the source revision of the build");
+    addDiscoverCommands(app, ctx);
+    addFirmwareCommands(app, ctx);
 
     if (argc <= 1) {
         std::cerr << app.help();

@@ -248,6 +248,11 @@ bool DeviceLink::prepareSetupUpload(std::span<const std::uint8_t> image) {
 bool DeviceLink::prepareFirmwareUpload(std::span<const std::uint8_t> image) {
     if (image.size() > kUploadAreaSize) return false;
     std::memcpy(m_buf->upload.data(), image.data(), image.size());
+    // The last block goes whole: behind the image it carries zeros, never the
+    // bytes an earlier upload left in the area.
+    const std::size_t blocksEnd = std::min(
+        std::size_t(blockCountFor(std::uint32_t(image.size()))) * kBlockSize, kUploadAreaSize);
+    std::memset(m_buf->upload.data() + image.size(), 0, blocksEnd - image.size());
     m_uploadLength = static_cast<std::uint32_t>(image.size());
     return true;
 }

@@ -315,6 +315,12 @@ void TNetF::portChanged(const QString& text) {
     }
 }
 
+void TNetF::setAddressFields(const QString& ip, const QString& port) {
+    m_ip->setText(ip);
+    m_port->setText(port);
+    applyPortField();
+}
+
 void TNetF::applyPortField() {
     m_devicePort = network::portFieldValue(m_port->text());
     const QString shown = QString::number(m_devicePort);

@@ -43,6 +43,8 @@ public:
     // reports a lost one (the operator closed it on purpose).
     void closeForQuit();
     void showPcInfo();
+    // What the discovery window's "IP-Adresse übernehmen" writes into the fields.
+    void setAddressFields(const QString& ip, const QString& port);
 
     void done(int result) override;
 

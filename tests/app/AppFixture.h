@@ -26,6 +26,8 @@ inline Timings shrunkTimings() {
     t.polygonFinishMs = 50;
     t.counterExportMs = 10;
     t.copyDoneMs = 10;
+    t.temperatureDelayMs = 10;
+    t.discoveryAnswersMs = 800;
     return t;
 }
 

@@ -20,11 +20,17 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       cpass(s.link, send, &form1),
       draw(s.setup, s.language.messages(i18n::Section::DrawF), prompts,
            editor::EditorTimings{s.timings.polygonFinishMs}, &form1),
+      firm(
+          s.link, send, s.language.messages(i18n::Section::FirmF), prompts, s.programFolder,
+          [&s] { return s.now(); }, &form1),
+      info(s.link, s.programFolder, s.timings.temperatureDelayMs, &form1),
       net(s.link, s.language.messages(i18n::Section::NetF), prompts, s.programFolder, &form1),
       netconf(s.link, send, s.language.messages(i18n::Section::NetConF),
               s.language.messages(i18n::Section::SendF), prompts, s.programFolder, s.timings,
               &form1),
       pass(s.link, &form1),
+      udp(s.link, s.language.messages(i18n::Section::UDPF), prompts, s.discovery, s.timings,
+          &form1),
       time(s.setup, s.language.messages(i18n::Section::TimeF), &form1),
       vid(s.link, s.language.messages(i18n::Section::VidF), prompts,
           live::LiveTimings{s.timings.liveSilenceMs, s.timings.liveRateTickMs}, &form1),
@@ -34,6 +40,12 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       copy(s.setup, s.language.messages(i18n::Section::CopyF), prompts, s.timings.copyDoneMs,
            &form1) {
     net.setLoginDialog(&pass);
+    net.setDiscoveryDialog(&udp);
+    udp.setTakeOver(
+        [this](const QString& ip, const QString& port) { net.setAddressFields(ip, port); });
+    relabeler.attach(i18n::Section::FirmF, &firm);
+    relabeler.attach(i18n::Section::InfoF, &info);
+    relabeler.attach(i18n::Section::UDPF, &udp);
     relabeler.attach(i18n::Section::Unit1, &form1);
     relabeler.attach(i18n::Section::CPassF, &cpass);
     draw.attachTexts(relabeler.attach(i18n::Section::DrawF, &draw));
@@ -46,7 +58,8 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     relabeler.attach(i18n::Section::VidF, &vid);
     relabeler.attach(i18n::Section::ToolboxF, &toolbox);
     QObject::connect(&vid, &TVidF::pictureTaken, &draw, &TDrawF::setPicture);
-    form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &netconf});
+    form1.setWindows(
+        {&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &netconf, &firm, &info, &udp});
     attachSetupEditors();
 }
 

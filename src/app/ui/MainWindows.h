@@ -5,16 +5,19 @@
 
 #include <QString>
 
+#include "alarm/TThermalF.h"
 #include "app/TCPassF.h"
 #include "app/TForm1.h"
 #include "app/TPassF.h"
 #include "core/TSendF.h"
 #include "editor/TDrawF.h"
+#include "firmware/TFirmF.h"
+#include "i18n/TInfoF.h"
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
 #include "network/TNetConF.h"
 #include "network/TNetF.h"
-#include "alarm/TThermalF.h"
+#include "network/TUDPF.h"
 #include "schedule/TCopyF.h"
 #include "schedule/TTimeF.h"
 #include "tracking/TTrackF.h"
@@ -45,9 +48,12 @@ public:
     TSendF send;
     TCPassF cpass;
     TDrawF draw;
+    TFirmF firm;
+    TInfoF info;
     TNetF net;
     TNetConF netconf;
     TPassF pass;
+    TUDPF udp;
     TTimeF time;
     TVidF vid;
     TToolboxF toolbox;

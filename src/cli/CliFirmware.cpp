@@ -1,0 +1,186 @@
+// quorva-cli firmware version|push and device temperature: the firmware
+// window's two operations and the information dialog's temperature request.
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <unistd.h>
+#include <cstdio>
+
+#include "cli/Cli.h"
+#include "cli/CliSession.h"
+#include "core/ByteIO.h"
+#include "core/SetupData.h"
+#include "firmware/FirmwareImage.h"
+#include "i18n/InfoTexts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorva::cli {
+
+namespace {
+
+QString two(int v) {
+    return u"%1"_s.arg(v, 2, 10, QChar(u'0'));
+}
+
+bool askOnTerminal(const QString& question) {
+    std::fputs(qPrintable(question + u" [y/N] "_s), stderr);
+    std::fflush(stderr);
+    char line[64] = {};
+    if (!std::fgets(line, sizeof line, stdin)) return false;
+    return line[0] == 'y' || line[0] == 'Y' || line[0] == 'j' || line[0] == 'J';
+}
+
+int runFirmwareVersion(const DeviceOptions& options) {
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+    SetupData setup;
+    Session session(options, setup);
+    if (!session.open(*options.password)) return kExitFailed;
+    QByteArray answer;
+    session.link().setDataReplyHandler(
+        DataReplyKind::FirmwareVersion, [&](std::span<const std::uint8_t, kBlockSize> data) {
+            answer = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+        });
+    session.link().pending().pendingFirmwareVersion = true;
+    session.link().prepareFrame(firmware::buildVersionFrame());
+    if (!session.request(u"firmware version"_s)) return kExitFailed;
+    const auto header = firmware::decodeFirmwareHeader(bytesOf(answer));
+    if (!header) {
+        printError(u"quorva-cli: the device's answer is no firmware header (no \"KVT\")"_s);
+        return kExitFailed;
+    }
+    printOut(u"release="_s + firmware::releaseText(*header));
+    printOut(u"created="_s + firmware::createdText(*header));
+    if (header->programmed)
+        printOut(u"programmed=%1.%2.%3 %4:%5:%6"_s.arg(
+            two(header->progDay), two(header->progMonth), two(header->progYear),
+            two(header->progHour), two(header->progMinute), two(header->progSecond)));
+    else
+        printOut(u"programmed=-"_s);
+    return kExitOk;
+}
+
+int runFirmwarePush(const DeviceOptions& options, const QString& path, bool yes) {
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printError(u"quorva-cli: %1: %2"_s.arg(path, file.errorString()));
+        return kExitFailed;
+    }
+    QByteArray image = file.read(qint64(firmware::kMaxImageSize) + 1);
+    file.close();
+    switch (firmware::checkImage(bytesOf(image))) {
+        case firmware::ImageCheck::Ok:
+            break;
+        case firmware::ImageCheck::NoMagic:
+            printError(
+                u"quorva-cli: %1: not a firmware image (it does not begin with \"KVT\")"_s.arg(
+                    path));
+            return kExitFailed;
+        case firmware::ImageCheck::TooShort:
+            printError(
+                u"quorva-cli: %1: %2 bytes, shorter than the 64-byte firmware header"_s.arg(path)
+                    .arg(image.size()));
+            return kExitFailed;
+        case firmware::ImageCheck::TooLong:
+            printError(
+                u"quorva-cli: %1: longer than the device's 500000-byte upload area"_s.arg(path));
+            return kExitFailed;
+    }
+    const bool terminal = isatty(fileno(stdin)) && isatty(fileno(stderr));
+    if (!yes && !terminal)
+        return usage(
+            u"firmware push asks before programming; give --yes when no terminal is "
+            u"there to answer"_s);
+    const auto header = firmware::decodeFirmwareHeader(bytesOf(image));
+    printOut(u"file="_s + QFileInfo(path).fileName());
+    printOut(u"release="_s + firmware::releaseText(*header));
+    printOut(u"created="_s + firmware::createdText(*header));
+    if (!yes && !askOnTerminal(u"Program this firmware into %1?"_s.arg(options.host))) {
+        printError(u"quorva-cli: not programmed"_s);
+        return kExitFailed;
+    }
+
+    // Only the copy in memory carries the time of programming.
+    firmware::stampProgrammingTime(bytesOf(image), QDateTime::currentDateTime());
+    SetupData setup;
+    Session session(options, setup);
+    if (!session.open(*options.password)) return kExitFailed;
+    session.link().prepareFirmwareUpload(bytesOf(image));
+    session.link().pending().pendingFirmwareUpload = true;
+    return session.request(u"firmware upload"_s) ? kExitOk : kExitFailed;
+}
+
+int runDeviceTemperature(const DeviceOptions& options) {
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+    SetupData setup;
+    Session session(options, setup);
+    if (!session.open(*options.password)) return kExitFailed;
+    DeviceLink& link = session.link();
+    std::optional<int> degrees;
+    std::optional<LinkOutcome> outcome;
+    QObject::connect(&link, &DeviceLink::temperatureReceived, &link,
+                     [&](int value) { degrees = value; });
+    QObject::connect(&link, &DeviceLink::requestFinished, &link, [&](LinkRequest, LinkOutcome o) {
+        outcome = o;
+        session.wake();
+    });
+    link.prepareFrame(i18n::buildTemperatureFrame());
+    link.pending().pendingTemperature = true;
+    link.sendFrame(int(kFrameSize));
+    if (!session.waitFor([&] { return outcome.has_value(); })) return kExitFailed;
+    if (!degrees) {
+        printError(*outcome == LinkOutcome::NoReply
+                       ? u"quorva-cli: temperature: no reply from the device in time"_s
+                       : u"quorva-cli: temperature: refused by the device (wrong echo)"_s);
+        return kExitFailed;
+    }
+    printOut(u"temperature: %1 °C"_s.arg(*degrees));
+    return kExitOk;
+}
+
+}  // namespace
+
+void addFirmwareCommands(CLI::App& root, Context& ctx) {
+    CLI::App* firmware = group(root, "firmware", "The device's firmware (device options needed).");
+    firmware
+        ->add_subcommand("version",
+                         "Reads the firmware the device runs. Prints 'release=R', "
+                         "'created=DD.MM.YYYY' and 'programmed=DD.MM.YY HH:MM:SS' (or "
+                         "'programmed=-'), one per line.")
+        ->callback([&ctx] { ctx.run([&ctx] { return runFirmwareVersion(ctx.device); }); });
+
+    struct Push {
+        std::string file;
+        bool yes = false;
+    };
+    auto p = std::make_shared<Push>();
+    CLI::App* push = firmware->add_subcommand(
+        "push",
+        "Programs FILE.bin (\"KVT\" at its start, 64 to 500000 bytes) into the device. Prints "
+        "'file=NAME', 'release=R' and 'created=DD.MM.YYYY', asks on the terminal, stamps the "
+        "time of programming into the copy it uploads (the file stays as it is) and exits 0 "
+        "only when the device reports success.");
+    push->add_option("FILE", p->file, "the firmware image")->required();
+    push->add_flag("--yes", p->yes,
+                   "programs without asking (for scripts; needed without a terminal)");
+    push->callback([&ctx, p] {
+        ctx.run([&ctx, p] { return runFirmwarePush(ctx.device, qs(p->file), p->yes); });
+    });
+
+    CLI::App* device =
+        group(root, "device", "Operations on the device itself (device options needed).");
+    device
+        ->add_subcommand("temperature",
+                         "Reads the device's internal temperature. Prints 'temperature: N °C'.")
+        ->callback([&ctx] { ctx.run([&ctx] { return runDeviceTemperature(ctx.device); }); });
+}
+
+}  // namespace quorva::cli
