@@ -74,6 +74,10 @@ bool FaultSet::add(const QString& text, QString* error) {
         ok = noArg(m_badPicLength);
     } else if (name == u"short-log") {
         ok = noArg(m_shortLog);
+    } else if (name == u"short-sd-table") {
+        ok = noArg(m_shortSdTable);
+    } else if (name == u"short-sd-picture") {
+        ok = noArg(m_shortSdPicture);
     } else {
         return fail(error, u"unknown fault \"%1\" (see --help)"_s.arg(name));
     }
@@ -110,6 +114,8 @@ each applies until the device stops):
   no-keepalive     keep-alive requests (command 128) are not answered
   bad-pic-length   live pictures carry a length field 16 bytes larger than the picture
   short-log        the event log stream stops after half of its announced length
+  short-sd-table   the SD picture table ("SDDAT") stops after 100000 of its 240004 bytes
+  short-sd-picture an SD picture ("GETSD") stops after half of its bytes
 Faults act on the TCP connections; UDP discovery always answers.
 )"_s;
 }

@@ -30,6 +30,8 @@ public:
     bool noKeepAlive() const { return m_noKeepAlive; }
     bool badPicLength() const { return m_badPicLength; }
     bool shortLog() const { return m_shortLog; }
+    bool shortSdTable() const { return m_shortSdTable; }
+    bool shortSdPicture() const { return m_shortSdPicture; }
 
     // The faults as NAME[:ARG] texts, for the banner and the request lines.
     QStringList describe() const;
@@ -45,6 +47,8 @@ private:
     bool m_noKeepAlive = false;
     bool m_badPicLength = false;
     bool m_shortLog = false;
+    bool m_shortSdTable = false;
+    bool m_shortSdPicture = false;
     QStringList m_specs;
 };
 
