@@ -26,6 +26,7 @@
 #include "i18n/ui/Relabeler.h"
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
+#include "dvr/TDvrF.h"
 #include "network/TNetF.h"
 
 using namespace Qt::StringLiterals;
@@ -236,7 +237,9 @@ void TForm1::buildToolBar() {
     tb->addSeparator();
     hint(addToolButton(18, 10, nullptr), u"Network"_s);
     tb->addSeparator();
-    m_dvrButton = hint(addToolButton(24, 14, nullptr), u"DVR"_s);
+    auto* dvr = new QAction(this);
+    connect(dvr, &QAction::triggered, this, &TForm1::showDvr);
+    m_dvrButton = hint(addToolButton(24, 14, dvr), u"DVR"_s);
     // Hidden until a login reports SD-card functions.
     setDvrVisible(false);
 }
@@ -466,6 +469,10 @@ void TForm1::showLiveView() {
 
 void TForm1::showToolbox() {
     if (m_windows.toolbox) m_windows.toolbox->exec();
+}
+
+void TForm1::showDvr() {
+    if (m_windows.dvr) m_windows.dvr->exec();
 }
 
 void TForm1::loadDefaultsCommand() {

@@ -1,5 +1,6 @@
 #include "app/ui/MainWindows.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/Session.h"
@@ -21,7 +22,9 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       pass(s.link, &form1),
       vid(s.link, s.language.messages(i18n::Section::VidF), prompts,
           live::LiveTimings{s.timings.liveSilenceMs, s.timings.liveRateTickMs}, &form1),
-      toolbox(s.link, &form1) {
+      toolbox(s.link, &form1),
+      dvr(s.link, s.timings, s.language.messages(i18n::Section::VidF), prompts, QDir::currentPath(),
+          &form1) {
     net.setLoginDialog(&pass);
     relabeler.attach(i18n::Section::Unit1, &form1);
     relabeler.attach(i18n::Section::CPassF, &cpass);
@@ -33,8 +36,9 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     relabeler.attach(i18n::Section::SendF, &send);
     relabeler.attach(i18n::Section::VidF, &vid);
     relabeler.attach(i18n::Section::ToolboxF, &toolbox);
+    relabeler.attach(i18n::Section::DVRF, &dvr);
     QObject::connect(&vid, &TVidF::pictureTaken, &draw, &TDrawF::setPicture);
-    form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox});
+    form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &dvr});
 }
 
 bool MainWindows::applyLanguage(const QString& languageFile) {

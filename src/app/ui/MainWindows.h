@@ -9,6 +9,7 @@
 #include "app/TForm1.h"
 #include "app/TPassF.h"
 #include "core/TSendF.h"
+#include "dvr/TDvrF.h"
 #include "editor/TDrawF.h"
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
@@ -40,6 +41,7 @@ public:
     TPassF pass;
     TVidF vid;
     TToolboxF toolbox;
+    TDvrF dvr;
 };
 
 }  // namespace quorva
