@@ -147,14 +147,14 @@ QString yearText(int year) {
 }
 
 std::vector<int> groupSlots(const DvrGroup& group) {
-    std::vector<int> slots;
-    if (!group.present) return slots;
+    std::vector<int> run;
+    if (!group.present) return run;
     const int first = std::clamp(group.first, 0, kSlots - 1);
     const int last = std::clamp(group.last, 0, kSlots - 1);
     const int count = (last >= first ? last - first : last + kSlots - first) + 1;
-    slots.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) slots.push_back((first + i) % kSlots);
-    return slots;
+    run.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) run.push_back((first + i) % kSlots);
+    return run;
 }
 
 int eventPictureNumber(int firstSlot, int item) {
