@@ -24,7 +24,7 @@ namespace quorva {
 namespace {
 
 constexpr QSize kClientSize{1000, 780};
-constexpr QSize kThumbSize{176, 141};
+constexpr QSize kThumbSize{170, 136};
 
 // A surface that paints with the window's function: Image1 paints the
 // picture, PaintBox1 over it the overlays.
@@ -215,7 +215,7 @@ void TDvrF::buildWindow() {
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Raised);
         panel->setAutoFillBackground(true);
-        panel->setGeometry(viewX + k * (kThumbSize.width() + 8), thumbY,
+        panel->setGeometry(viewX + k * (kThumbSize.width() + 11), thumbY,
                            kThumbSize.width() + 8, kThumbSize.height() + 8);
         auto* thumb = new QLabel(panel);
         thumb->setObjectName(u"Image%1"_s.arg(k + 2));
