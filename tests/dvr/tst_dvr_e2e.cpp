@@ -3,6 +3,7 @@
 
 #include <QtTest>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void cliPull();
     void cliFaults_data();
     void cliFaults();
+    void languageFileLabelsTheViewer();
 
 private:
     bool login(AppFixture& app);
@@ -290,6 +292,17 @@ void TestDvrE2e::cliFaults() {
     QVERIFY2(r.err.contains(message.replace(u"OUT"_s, dir.path())), qPrintable(r.err));
     QCOMPARE(r.err.count(u'\n'), 1);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestDvrE2e::languageFileLabelsTheViewer() {
+    AppFixture app({u"English.txt"_s});
+    QVERIFY(app.windows->applyLanguage(app.path(u"English.txt"_s)));
+    TDvrF& dvr = app.windows->dvr;
+    QCOMPARE(dvr.windowTitle(), u"DVR"_s);
+    QCOMPARE(dvr.findChild<QGroupBox*>(u"LMDGroupBox2"_s)->title(), u" Month "_s);
+    QCOMPARE(dvr.findChild<QPushButton*>(u"LMDSpeedButton1"_s)->text(), u"Read database"_s);
+    QCOMPARE(dvr.findChild<QPushButton*>(u"LMDSpeedButton7"_s)->text(), u"Close"_s);
+    QCOMPARE(dvr.findChild<QTreeWidget*>(u"ListView1"_s)->headerItem()->text(0), u"Date"_s);
 }
 
 QTEST_MAIN(TestDvrE2e)
