@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (receiver.received() > PictureReceiver::kCollectLimit) __builtin_trap();
         if (result == PictureReceiver::Result::Complete) {
             const QByteArrayView picture = receiver.picture();
-            if (picture.size() < 2 || picture.size() > qsizetype(PictureReceiver::kMaxPictureLength))
+            if (picture.size() < 2 ||
+                picture.size() > qsizetype(PictureReceiver::kMaxPictureLength))
                 __builtin_trap();
             const QByteArray block = headerBlock(picture);
             if (block.size() > picture.size()) __builtin_trap();

@@ -27,8 +27,8 @@ namespace {
 // Empty on success, else the line to print.
 QString writeFile(const QString& path, QByteArrayView bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size() ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
         return u"%1: %2"_s.arg(path, file.errorString());
     return {};
 }
@@ -48,12 +48,11 @@ bool readTable(Session& session, dvr::DvrClient& client) {
         done = true;
         session.wake();
     });
-    QObject::connect(&client, &dvr::DvrClient::databaseFailed, &client,
-                     [&](dvr::DvrClient::Failure, int bytes) {
-                         session.fail(u"sd: the picture table stopped after %1 of %2 bytes"_s
-                                          .arg(bytes)
-                                          .arg(dvr::kDatabaseSize));
-                     });
+    QObject::connect(
+        &client, &dvr::DvrClient::databaseFailed, &client, [&](dvr::DvrClient::Failure, int bytes) {
+            session.fail(u"sd: the picture table stopped after %1 of %2 bytes"_s.arg(bytes).arg(
+                dvr::kDatabaseSize));
+        });
     if (!client.readDatabase()) return session.fail(u"sd: not connected"_s);
     return session.waitFor([&] { return done; });
 }
@@ -114,8 +113,8 @@ int database(const QString& out, const DeviceOptions& options) {
     return withTable(options, [&out](const dvr::DvrClient& client) {
         const auto bytes = client.databaseReceiver().bytes();
         const QString error = writeFile(
-            out, QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
-                                qsizetype(bytes.size())));
+            out,
+            QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
         if (error.isEmpty()) return kExitOk;
         printError(u"quorva-cli: "_s + error);
         return kExitFailed;
@@ -142,30 +141,28 @@ int pull(int slot, const QString& dir, bool overlay, const DeviceOptions& option
     auto name = [&](int pic, const char* ext) {
         return QDir(dir).filePath(u"%1-%2.%3"_s.arg(slot).arg(pic).arg(QLatin1String(ext)));
     };
-    QObject::connect(&client, &dvr::DvrClient::pictureComplete, &client,
-                     [&](int, QByteArrayView picture) {
-                         QString error = writeFile(name(k, "jpg"), picture);
-                         if (error.isEmpty() && overlay) {
-                             live::JpegDecoder decoder;
-                             live::AnalysisData analysis;
-                             if (!decoder.decode(picture)) {
-                                 session.fail(u"sd: picture %1 (%2) does not decode: %3"_s
-                                                  .arg(first + k)
-                                                  .arg(name(k, "jpg"), decoder.errorText()));
-                                 return;
-                             }
-                             analysis.parse(dvr::headerBlock(picture));
-                             error = writePng(name(k, "png"),
-                                              dvr::renderView(decoder.image(), &analysis,
-                                                              {true, true}));
-                         }
-                         if (!error.isEmpty()) {
-                             session.fail(error);
-                             return;
-                         }
-                         if (++k < dvr::kPicturesPerSlot) gap.start();
-                         session.wake();
-                     });
+    QObject::connect(
+        &client, &dvr::DvrClient::pictureComplete, &client, [&](int, QByteArrayView picture) {
+            QString error = writeFile(name(k, "jpg"), picture);
+            if (error.isEmpty() && overlay) {
+                live::JpegDecoder decoder;
+                live::AnalysisData analysis;
+                if (!decoder.decode(picture)) {
+                    session.fail(u"sd: picture %1 (%2) does not decode: %3"_s.arg(first + k).arg(
+                        name(k, "jpg"), decoder.errorText()));
+                    return;
+                }
+                analysis.parse(dvr::headerBlock(picture));
+                error = writePng(name(k, "png"),
+                                 dvr::renderView(decoder.image(), &analysis, {true, true}));
+            }
+            if (!error.isEmpty()) {
+                session.fail(error);
+                return;
+            }
+            if (++k < dvr::kPicturesPerSlot) gap.start();
+            session.wake();
+        });
     QObject::connect(&client, &dvr::DvrClient::pictureFailed, &client,
                      [&](int number, dvr::DvrClient::Failure) {
                          session.fail(u"sd: picture %1 (%2) did not arrive whole"_s.arg(number).arg(
@@ -200,14 +197,14 @@ void addSdCommands(CLI::App& root, Context& ctx) {
 
     auto date = std::make_shared<std::string>();
     CLI::App* ls = sd->add_subcommand(
-        "list", "Prints the events of one day as the viewer lists them, in ring order: one line "
-                "'HH:MM:SS SLOT' each.");
+        "list",
+        "Prints the events of one day as the viewer lists them, in ring order: one line "
+        "'HH:MM:SS SLOT' each.");
     ls->fallthrough();
     ls->add_option("DATE", *date, "the day")->required()->check(kSdDate)->type_name("YYYY-MM-DD");
     ls->callback([&ctx, date] {
-        ctx.run([&ctx, date] {
-            return list(QDate::fromString(qs(*date), Qt::ISODate), ctx.device);
-        });
+        ctx.run(
+            [&ctx, date] { return list(QDate::fromString(qs(*date), Qt::ISODate), ctx.device); });
     });
 
     struct PullArgs {
@@ -217,9 +214,10 @@ void addSdCommands(CLI::App& root, Context& ctx) {
     };
     auto p = std::make_shared<PullArgs>();
     CLI::App* pl = sd->add_subcommand(
-        "pull", "Fetches the four pictures of SLOT and writes each as received to DIR/SLOT-K.jpg "
-                "(K = 0..3). A picture that does not arrive whole is exit 1; the ones that did "
-                "are kept.");
+        "pull",
+        "Fetches the four pictures of SLOT and writes each as received to DIR/SLOT-K.jpg "
+        "(K = 0..3). A picture that does not arrive whole is exit 1; the ones that did "
+        "are kept.");
     pl->fallthrough();
     pl->add_option("SLOT", p->slot, "the event's slot, 0..7499")->required()->check(kSlot);
     pl->add_option("DIR", p->dir, "an existing folder")->required();
@@ -233,8 +231,9 @@ void addSdCommands(CLI::App& root, Context& ctx) {
 
     auto out = std::make_shared<std::string>();
     CLI::App* db = sd->add_subcommand(
-        "database", "Writes the picture table, 240004 bytes exactly as received, to OUT.bin; "
-                    "nothing is written when it does not arrive whole.");
+        "database",
+        "Writes the picture table, 240004 bytes exactly as received, to OUT.bin; "
+        "nothing is written when it does not arrive whole.");
     db->fallthrough();
     db->add_option("OUT", *out, "the file to write")->required()->type_name("OUT.bin");
     db->callback([&ctx, out] { ctx.run([&ctx, out] { return database(qs(*out), ctx.device); }); });

@@ -71,7 +71,7 @@ struct DvrYear {
     int year = 0;  // within the century, 0-99
     int first = 0;
     int last = 0;
-    std::array<DvrGroup, 12> months{};               // [month - 1]
+    std::array<DvrGroup, 12> months{};                // [month - 1]
     std::array<std::array<DvrGroup, 31>, 12> days{};  // [month - 1][day - 1]
 
     const DvrGroup& month(int m) const { return months[m - 1]; }

@@ -11,9 +11,8 @@ QByteArray headerBlock(QByteArrayView picture) {
     return picture.first(n).toByteArray();
 }
 
-void paintView(QPainter& p, QSize size, const QImage& picture,
-               const live::AnalysisData* analysis, ViewOverlays overlays,
-               const live::AnalysisPainter& painter) {
+void paintView(QPainter& p, QSize size, const QImage& picture, const live::AnalysisData* analysis,
+               ViewOverlays overlays, const live::AnalysisPainter& painter) {
     const QRect target(QPoint(0, 0), size);
     if (picture.isNull())
         p.fillRect(target, Qt::black);

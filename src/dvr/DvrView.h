@@ -32,12 +32,10 @@ struct ViewOverlays {
 
 // Paints `picture` stretched over `size` and, when `analysis` is given and
 // carries data, the chosen overlays.
-void paintView(QPainter& p, QSize size, const QImage& picture,
-               const live::AnalysisData* analysis, ViewOverlays overlays,
-               const live::AnalysisPainter& painter);
+void paintView(QPainter& p, QSize size, const QImage& picture, const live::AnalysisData* analysis,
+               ViewOverlays overlays, const live::AnalysisPainter& painter);
 
 // The same into an image of the view's size.
-QImage renderView(const QImage& picture, const live::AnalysisData* analysis,
-                  ViewOverlays overlays);
+QImage renderView(const QImage& picture, const live::AnalysisData* analysis, ViewOverlays overlays);
 
 }  // namespace quorva::dvr

@@ -130,8 +130,8 @@ void TDvrF::buildWindow() {
     dayGroup->setObjectName(u"LMDGroupBox3"_s);
     dayGroup->setGeometry(left, 148, leftWidth, 176);
     for (int d = 1; d <= 31; ++d) {
-        QPushButton* b = speedButton(u"LMDSpeedButton%1"_s.arg(17 + d), QString::number(d),
-                                     dayGroup);
+        QPushButton* b =
+            speedButton(u"LMDSpeedButton%1"_s.arg(17 + d), QString::number(d), dayGroup);
         b->setCheckable(true);
         b->setGeometry(8 + ((d - 1) % 7) * 32, 22 + ((d - 1) / 7) * 30, 30, 28);
         connect(b, &QPushButton::clicked, this, [this, d] { clickDay(d); });
@@ -215,8 +215,8 @@ void TDvrF::buildWindow() {
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Raised);
         panel->setAutoFillBackground(true);
-        panel->setGeometry(viewX + k * (kThumbSize.width() + 11), thumbY,
-                           kThumbSize.width() + 8, kThumbSize.height() + 8);
+        panel->setGeometry(viewX + k * (kThumbSize.width() + 11), thumbY, kThumbSize.width() + 8,
+                           kThumbSize.height() + 8);
         auto* thumb = new QLabel(panel);
         thumb->setObjectName(u"Image%1"_s.arg(k + 2));
         thumb->setGeometry(4, 4, kThumbSize.width(), kThumbSize.height());
@@ -284,9 +284,9 @@ void TDvrF::readDatabase() {
 
 void TDvrF::onDatabaseFailed(dvr::DvrClient::Failure, int bytes) {
     m_busy->setVisible(false);
-    setStatus(u"Datenbank unvollständig: %1 von %2 Bytes empfangen, keine weiteren Daten"_s
-                  .arg(bytes)
-                  .arg(dvr::kDatabaseSize));
+    setStatus(
+        u"Datenbank unvollständig: %1 von %2 Bytes empfangen, keine weiteren Daten"_s.arg(bytes)
+            .arg(dvr::kDatabaseSize));
 }
 
 const dvr::DvrYear* TDvrF::year() const {
@@ -435,15 +435,17 @@ void TDvrF::onPictureComplete(int, QByteArrayView picture) {
     const int k = m_next;
     if (k < 0 || k > 3) return;
     live::JpegDecoder decoder;
-    if (decoder.decode(picture)) m_images[k] = decoder.image().copy();
-    else m_images[k] = QImage();
+    if (decoder.decode(picture))
+        m_images[k] = decoder.image().copy();
+    else
+        m_images[k] = QImage();
     m_lastHasData = picture.size() >= 10 && picture.sliced(6, 4) == "JPEG";
     m_analysis[k].parse(dvr::headerBlock(picture));
     const QImage& img = m_images[k];
-    m_thumbs[k]->setPixmap(img.isNull() ? QPixmap()
-                                        : QPixmap::fromImage(img.scaled(
-                                              kThumbSize, Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation)));
+    m_thumbs[k]->setPixmap(img.isNull()
+                               ? QPixmap()
+                               : QPixmap::fromImage(img.scaled(kThumbSize, Qt::IgnoreAspectRatio,
+                                                               Qt::SmoothTransformation)));
     if (k == 0) {
         QPalette pal = m_panels[0]->palette();
         pal.setColor(QPalette::Window, Qt::red);

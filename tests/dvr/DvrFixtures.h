@@ -28,8 +28,7 @@ public:
         const int p = slot * 4;
         return setTrailer(p / 3000, (p % 3000) / 100, p % 100);
     }
-    TableBuilder& record(int slot, int year, int month, int day, int h = 12, int m = 0,
-                         int s = 0) {
+    TableBuilder& record(int slot, int year, int month, int day, int h = 12, int m = 0, int s = 0) {
         char* r = m_bytes.data() + slot * 32;
         r[0] = char(year);
         r[1] = char(month);

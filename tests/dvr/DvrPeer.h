@@ -48,9 +48,12 @@ private:
         m_pending += m_socket->readAll();
         for (;;) {
             qsizetype n = 0;
-            if (m_pending.startsWith("SDDAT")) n = 5;
-            else if (m_pending.startsWith("GETSD") && m_pending.size() >= 11) n = 11;
-            else if (m_pending.size() >= 16 && m_pending.startsWith("BF")) n = 16;
+            if (m_pending.startsWith("SDDAT"))
+                n = 5;
+            else if (m_pending.startsWith("GETSD") && m_pending.size() >= 11)
+                n = 11;
+            else if (m_pending.size() >= 16 && m_pending.startsWith("BF"))
+                n = 16;
             if (n == 0) return;
             const QByteArray request = m_pending.left(n);
             m_pending.remove(0, n);

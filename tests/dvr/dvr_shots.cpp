@@ -1,10 +1,10 @@
 // Not a test: renders the DVR viewer against the stand-in device to PNG
 // files for a look by eye. Usage: dvr_shots OUTDIR
-#include <QtTest>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QtTest>
 
 #include "app/AppFixture.h"
 #include "sim/KvtDevice.h"

@@ -74,9 +74,8 @@ void TestDvrClient::databaseInPieces() {
     connectLink();
     TableBuilder t(1250);
     t.run(1250, 30, 16, 3, 3).run(7490, 20, 17, 1, 2);
-    m_peer->setResponder([&](DvrPeer& peer, const QByteArray&) {
-        peer.sendInPieces(t.bytes(), piece);
-    });
+    m_peer->setResponder(
+        [&](DvrPeer& peer, const QByteArray&) { peer.sendInPieces(t.bytes(), piece); });
     QSignalSpy done(m_client.get(), &DvrClient::databaseComplete);
     QVERIFY(m_client->readDatabase());
     QVERIFY(m_link->pending().pendingDvrDatabase);
@@ -131,11 +130,10 @@ void TestDvrClient::picture() {
     m_peer->setResponder([&](DvrPeer& peer, const QByteArray&) { peer.sendInPieces(p, piece); });
     QList<QByteArray> got;
     QList<int> numbers;
-    connect(m_client.get(), &DvrClient::pictureComplete, this,
-            [&](int n, QByteArrayView bytes) {
-                numbers << n;
-                got << bytes.toByteArray();
-            });
+    connect(m_client.get(), &DvrClient::pictureComplete, this, [&](int n, QByteArrayView bytes) {
+        numbers << n;
+        got << bytes.toByteArray();
+    });
     QVERIFY(m_client->requestPicture(number));
     QTRY_COMPARE_WITH_TIMEOUT(got.size(), 1, 5000);
     QFETCH(QByteArray, request);

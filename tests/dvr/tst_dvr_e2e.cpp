@@ -1,7 +1,6 @@
 // The DVR viewer from the main window's DVR button and quorva-cli sd against
 // the stand-in device on loopback.
 
-#include <QtTest>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtTest>
 
 #include "app/AppFixture.h"
 #include "sim/DeviceCore.h"
@@ -186,7 +186,8 @@ void TestDvrE2e::eventPicturesWithOverlaysAndSaving() {
     // The device's pictures carry cells and outlines: many pixels change.
     int changed = 0;
     for (int y = 0; y < plain.height(); y += 2)
-        for (int x = 0; x < plain.width(); x += 2) changed += plain.pixel(x, y) != drawn.pixel(x, y);
+        for (int x = 0; x < plain.width(); x += 2)
+            changed += plain.pixel(x, y) != drawn.pixel(x, y);
     QVERIFY2(changed > 200, qPrintable(QString::number(changed)));
 
     const QString path = app.path(u"saved.jpg"_s);
@@ -268,15 +269,14 @@ void TestDvrE2e::cliFaults_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
-    QTest::newRow("table cut short") << u"short-sd-table"_s
-                                     << QStringList{u"sd"_s, u"database"_s, u"OUT/sd.bin"_s}
-                                     << u"stopped after 100000 of 240004 bytes"_s;
-    QTest::newRow("index of a table cut short") << u"short-sd-table"_s
-                                                << QStringList{u"sd"_s, u"index"_s}
-                                                << u"stopped after 100000"_s;
-    QTest::newRow("picture cut short") << u"short-sd-picture"_s
-                                       << QStringList{u"sd"_s, u"pull"_s, u"7499"_s, u"OUT"_s}
-                                       << u"picture 29996 (OUT/7499-0.jpg) did not arrive whole"_s;
+    QTest::newRow("table cut short")
+        << u"short-sd-table"_s << QStringList{u"sd"_s, u"database"_s, u"OUT/sd.bin"_s}
+        << u"stopped after 100000 of 240004 bytes"_s;
+    QTest::newRow("index of a table cut short")
+        << u"short-sd-table"_s << QStringList{u"sd"_s, u"index"_s} << u"stopped after 100000"_s;
+    QTest::newRow("picture cut short")
+        << u"short-sd-picture"_s << QStringList{u"sd"_s, u"pull"_s, u"7499"_s, u"OUT"_s}
+        << u"picture 29996 (OUT/7499-0.jpg) did not arrive whole"_s;
 }
 
 void TestDvrE2e::cliFaults() {

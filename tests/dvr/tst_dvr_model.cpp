@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "dvr/DvrDatabase.h"
-#include "dvr/DvrView.h"
 #include "dvr/DvrFixtures.h"
+#include "dvr/DvrView.h"
 
 using namespace quorva::dvr;
 using namespace quorva::dvrtest;
@@ -99,8 +99,7 @@ void TestDvrModel::yearsInOrderOfFirstOccurrence_data() {
         << TableBuilder().run(0, 2, 16, 5, 1).run(2, 2, 15, 5, 1).run(4, 2, 16, 5, 2).bytes()
         << YearRows{{16, 0, 1}, {15, 2, 3}, {16, 4, 5}};
     QTest::newRow("empty slots between keep the year open")
-        << TableBuilder().run(0, 2, 16, 5, 1).run(5, 2, 16, 5, 1).bytes()
-        << YearRows{{16, 0, 6}};
+        << TableBuilder().run(0, 2, 16, 5, 1).run(5, 2, 16, 5, 1).bytes() << YearRows{{16, 0, 6}};
 }
 
 void TestDvrModel::yearsInOrderOfFirstOccurrence() {
@@ -281,11 +280,13 @@ void TestDvrModel::picture_data() {
     notStart[1] = 0;
 
     QTest::newRow("whole") << QList<QByteArray>{p} << Results{int(R::Complete)} << p;
-    QTest::newRow("in pieces")
-        << QList<QByteArray>{p.left(5), p.mid(5, 9), p.mid(14, 3000), p.mid(3014)}
-        << Results{int(R::Waiting), int(R::Waiting), int(R::Waiting), int(R::Complete)} << p;
-    QTest::newRow("JFIF is a start too") << QList<QByteArray>{jfif} << Results{int(R::Complete)}
-                                         << jfif;
+    QTest::newRow("in pieces") << QList<QByteArray>{p.left(5), p.mid(5, 9), p.mid(14, 3000),
+                                                    p.mid(3014)}
+                               << Results{int(R::Waiting), int(R::Waiting), int(R::Waiting),
+                                          int(R::Complete)}
+                               << p;
+    QTest::newRow("JFIF is a start too")
+        << QList<QByteArray>{jfif} << Results{int(R::Complete)} << jfif;
     QTest::newRow("length 0 starts over, next chunk is collected from the start")
         << QList<QByteArray>{zeroLength, p} << Results{int(R::StartOver), int(R::Complete)} << p;
     QTest::newRow("length above 100000 starts over")

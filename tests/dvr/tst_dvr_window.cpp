@@ -27,8 +27,7 @@ QByteArray pictureFor(int number) {
     livefix::setCell(header, 10, 20);
     const QByteArray line = livefix::bytes({1, 10, 0x90, 12, 0, 100, 0, 216, 1, 44, 0, 216});
     const QRgb tint = 0x404040 + QRgb(number % 4) * 0x200000;
-    return vidtest::livePicture(line + vidtest::statusElement(0x3F, 1, 4, 0), tint, tint,
-                                header);
+    return vidtest::livePicture(line + vidtest::statusElement(0x3F, 1, 4, 0), tint, tint, header);
 }
 
 int countColour(const QImage& image, const QRect& area, QRgb colour) {
@@ -124,8 +123,9 @@ QStringList TestDvrWindow::listed() {
 
 void TestDvrWindow::newestDayOfTheOnlyMonthIsListed() {
     TableBuilder t(100);
-    t.record(100, 16, 3, 3, 8, 1, 2).record(101, 16, 3, 17, 9, 5, 30).record(102, 16, 3, 17, 23,
-                                                                              59, 59);
+    t.record(100, 16, 3, 3, 8, 1, 2)
+        .record(101, 16, 3, 17, 9, 5, 30)
+        .record(102, 16, 3, 17, 23, 59, 59);
     open(t);
     auto* years = child<QComboBox>(u"ComboBox1"_s);
     QCOMPARE(years->count(), 1);
@@ -169,8 +169,8 @@ void TestDvrWindow::eventFetchesItsFourPictures() {
     // Item 9 of the day is slot 7499.
     list->setCurrentItem(list->topLevelItem(9));
     QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>(u"Image5"_s)->pixmap().isNull(), 5000);
-    QCOMPARE(m_peer->requests, (QList<QByteArray>{"GETSD092996", "GETSD092997",
-                                                   "GETSD092998", "GETSD092999"}));
+    QCOMPARE(m_peer->requests,
+             (QList<QByteArray>{"GETSD092996", "GETSD092997", "GETSD092998", "GETSD092999"}));
     for (int k = 2; k <= 5; ++k) QVERIFY(!child<QLabel>(u"Image%1"_s.arg(k))->pixmap().isNull());
     QCOMPARE(child<QWidget>(u"Panel1"_s)->palette().color(QPalette::Window), QColor(Qt::red));
     // The large view shows picture 0; a thumbnail click shows its own.
