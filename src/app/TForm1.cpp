@@ -26,7 +26,6 @@
 #include "i18n/ui/Relabeler.h"
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
-#include "dvr/TDvrF.h"
 #include "network/TNetF.h"
 
 using namespace Qt::StringLiterals;
@@ -237,9 +236,7 @@ void TForm1::buildToolBar() {
     tb->addSeparator();
     hint(addToolButton(18, 10, nullptr), u"Network"_s);
     tb->addSeparator();
-    auto* dvr = new QAction(this);
-    connect(dvr, &QAction::triggered, this, &TForm1::showDvr);
-    m_dvrButton = hint(addToolButton(24, 14, dvr), u"DVR"_s);
+    m_dvrButton = hint(addToolButton(24, 14, nullptr), u"DVR"_s);
     // Hidden until a login reports SD-card functions.
     setDvrVisible(false);
 }
@@ -326,9 +323,26 @@ void TForm1::updateTitle(const QString& fileName) {
 }
 
 void TForm1::updateThermalButton() {
-    if (m_thermalButton && m_thermalButton->defaultAction())
-        m_thermalButton->defaultAction()->setIcon(
-            picture(m_session.setup.global.thermalActive == 1 ? 12 : 13));
+    setThermalImage(m_session.setup.global.thermalActive == 1 ? 12 : 13);
+}
+
+void TForm1::setThermalImage(int image) {
+    if (m_thermalButton && m_thermalButton->defaultAction() && (image == 12 || image == 13))
+        m_thermalButton->defaultAction()->setIcon(picture(image));
+}
+
+void TForm1::setCommand(const QString& item, int button, const std::function<void()>& command) {
+    QList<QAction*> actions;
+    if (!item.isEmpty())
+        if (auto* a = findChild<QAction*>(item)) actions << a;
+    if (button != 0)
+        if (auto* b = findChild<QToolButton*>(u"ToolButton%1"_s.arg(button)))
+            if (b->defaultAction() && !actions.contains(b->defaultAction()))
+                actions << b->defaultAction();
+    for (QAction* a : actions) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [command] { command(); });
+    }
 }
 
 // ---- commands ----------------------------------------------------------------
@@ -469,10 +483,6 @@ void TForm1::showLiveView() {
 
 void TForm1::showToolbox() {
     if (m_windows.toolbox) m_windows.toolbox->exec();
-}
-
-void TForm1::showDvr() {
-    if (m_windows.dvr) m_windows.dvr->exec();
 }
 
 void TForm1::loadDefaultsCommand() {

@@ -31,7 +31,6 @@ class TPassF;
 class TCPassF;
 class TVidF;
 class TToolboxF;
-class TDvrF;
 namespace i18n {
 class Relabeler;
 }
@@ -48,7 +47,6 @@ public:
         TCPassF* cpass = nullptr;
         TVidF* vid = nullptr;
         TToolboxF* toolbox = nullptr;
-        TDvrF* dvr = nullptr;
     };
 
     TForm1(Session& session, Prompts& prompts, i18n::Relabeler& relabeler,
@@ -72,7 +70,6 @@ public:
     void toggleEditor();
     void showLiveView();
     void showToolbox();
-    void showDvr();
     void loadDefaultsCommand();
     void chooseLanguage();
 
@@ -86,6 +83,12 @@ public:
     void languageApplied();
     // The thermal button's picture follows thermalActive.
     void updateThermalButton();
+    // Image 12 (on) or 13 (off) on the thermal button, as a window asks.
+    void setThermalImage(int image);
+    // Enables menu item `item` (none when empty) and tool button `button`
+    // (none when 0) and lets both run `command`: the windows created after
+    // the main window hook themselves in this way.
+    void setCommand(const QString& item, int button, const std::function<void()>& command);
     // Where the area editor is shown (placed by the main window's size).
     QRect editorFrameGeometry() const;
     // The DVR tool button and the "Log File speichern" menu.

@@ -66,6 +66,7 @@ void addSetupCommands(CLI::App& root, Context& ctx);     // defaults encode deco
 void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
+void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
 void addSdCommands(CLI::App& root, Context& ctx);        // sd index|list|pull|database
 
 // Host and password are needed by every device command: a usage error

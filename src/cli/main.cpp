@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     addTransferCommands(app, ctx);
     addDeviceCommands(app, ctx);
     addLiveCommands(app, ctx);
+    addScheduleCommands(app, ctx);
     addSdCommands(app, ctx);
 
     if (argc <= 1) {

@@ -25,6 +25,7 @@ inline Timings shrunkTimings() {
     t.notConnectedCloseMs = 10;
     t.polygonFinishMs = 50;
     t.counterExportMs = 10;
+    t.copyDoneMs = 10;
     t.dvrStartDelayMs = 10;
     t.dvrPictureGapMs = 10;
     return t;
