@@ -76,6 +76,10 @@ bool FaultSet::add(const QString& text, QString* error) {
         ok = noArg(m_shortLog);
     } else if (name == u"no-time-sync") {
         ok = noArg(m_noTimeSync);
+    } else if (name == u"short-sd-table") {
+        ok = noArg(m_shortSdTable);
+    } else if (name == u"short-sd-picture") {
+        ok = noArg(m_shortSdPicture);
     } else {
         return fail(error, u"unknown fault \"%1\" (see --help)"_s.arg(name));
     }
@@ -114,6 +118,8 @@ each applies until the device stops):
   short-log        the event log stream stops after half of its announced length
   no-time-sync     the device time (command 118) reports year 99: no time from a
                    time server
+  short-sd-table   the SD picture table ("SDDAT") stops after 100000 of its 240004 bytes
+  short-sd-picture an SD picture ("GETSD") stops after half of its bytes
 Faults act on the TCP connections; UDP discovery always answers.
 )"_s;
 }

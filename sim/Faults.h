@@ -31,6 +31,8 @@ public:
     bool badPicLength() const { return m_badPicLength; }
     bool shortLog() const { return m_shortLog; }
     bool noTimeSync() const { return m_noTimeSync; }
+    bool shortSdTable() const { return m_shortSdTable; }
+    bool shortSdPicture() const { return m_shortSdPicture; }
 
     // The faults as NAME[:ARG] texts, for the banner and the request lines.
     QStringList describe() const;
@@ -47,6 +49,8 @@ private:
     bool m_badPicLength = false;
     bool m_shortLog = false;
     bool m_noTimeSync = false;
+    bool m_shortSdTable = false;
+    bool m_shortSdPicture = false;
     QStringList m_specs;
 };
 

@@ -52,6 +52,15 @@ void SdCard::generate(const QDateTime& now, int events) {
         for (int b = 0; b < burst && times.size() < events; ++b) times.append(base + b * 97);
     }
     std::sort(times.begin(), times.end());
+    // The events stored in slots 7499 and 0 fall on one day, so that a day's
+    // records wrap round the ring: two more events a minute or two after the
+    // one that lands in slot 7499 (6:00 to 20:00 leaves no way past midnight).
+    const int wrap = kSdSlots - 1 - first;
+    if (wrap + 2 < events) {
+        times[wrap + 1] = times[wrap] + 61;
+        times[wrap + 2] = times[wrap] + 122;
+        std::sort(times.begin(), times.end());
+    }
     for (int i = 0; i < events; ++i) {
         const auto bits = static_cast<std::uint8_t>(1u << rng.bounded(6));
         writeSlot((first + i) % kSdSlots, start.addSecs(times[i]), bits);

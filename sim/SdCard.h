@@ -17,7 +17,8 @@ class SdCard {
 public:
     SdCard();
     // A few hundred events across last year and this year up to `now`,
-    // stored so that the ring wraps from slot 7499 to slot 0.
+    // stored so that the ring wraps from slot 7499 to slot 0 in the middle of
+    // a day.
     void generate(const QDateTime& now, int events = 360);
     // A new event after the newest one; the oldest gives way when the ring is full.
     void addEvent(const QDateTime& local, std::uint8_t eventBits);

@@ -161,9 +161,14 @@ void Session::process() {
         } else if (m_in.startsWith("SDDAT")) {
             m_in.remove(0, 5);
             const QByteArray& db = m_core.sd().database();
-            report(u"SDDAT: picture table, %1 bytes, %2 events"_s.arg(db.size()).arg(
-                m_core.sd().eventCount()));
-            send(db);
+            if (m_core.faults().shortSdTable()) {
+                report(u"SDDAT: picture table stops after 100000 bytes (fault short-sd-table)"_s);
+                send(db.left(100000));
+            } else {
+                report(u"SDDAT: picture table, %1 bytes, %2 events"_s.arg(db.size()).arg(
+                    m_core.sd().eventCount()));
+                send(db);
+            }
         } else if (m_in.startsWith("GETSD")) {
             if (m_in.size() < 11) return;
             const QByteArray req = m_in.left(11);
@@ -600,6 +605,15 @@ void Session::handleSdPicture(const QByteArray& req) {
     const QByteArray pic = number >= 0 && number < 30000 ? m_core.sdPicture(number) : QByteArray();
     if (pic.isEmpty()) {
         report(u"GETSD %1: no such picture, nothing sent"_s.arg(QString::fromLatin1(digits)));
+        return;
+    }
+    if (m_core.faults().shortSdPicture()) {
+        report(u"GETSD %1: picture %2 stops after %3 of %4 bytes (fault short-sd-picture)"_s
+                   .arg(QString::fromLatin1(digits))
+                   .arg(number)
+                   .arg(pic.size() / 2)
+                   .arg(pic.size()));
+        send(pic.left(pic.size() / 2));
         return;
     }
     report(u"GETSD %1: picture %2, %3 bytes"_s.arg(QString::fromLatin1(digits))

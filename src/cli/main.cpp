@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
                          "print the version and the source revision of the build");
     addDiscoverCommands(app, ctx);
     addFirmwareCommands(app, ctx);
+    addSdCommands(app, ctx);
 
     if (argc <= 1) {
         std::cerr << app.help();

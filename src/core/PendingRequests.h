@@ -63,6 +63,9 @@ struct PendingRequests {
                pendingNtpRead || pendingNetworkSend || pendingSettingsSend || pendingTimeRead ||
                pendingFirmwareUpload || pendingFirmwareVersion || awaitingResult || pendingLogin ||
                pendingCameraScan || pendingCounterRead || pendingPasswordChange ||
+               // A keep-alive reply in the middle of the SD table would be
+               // taken for part of it.
+               pendingDvrDatabase ||
                // Their frames wait in the send buffer until the transfer
                // dialog sends them; a keep-alive would overwrite them.
                pendingReset || pendingClockSet || pendingCounterClear;

@@ -24,6 +24,7 @@ struct Timings {
     int addressChangeMs = 2000;
     int dvrStartDelayMs = 1000;
     int dvrPictureGapMs = 200;
+    int dvrSilenceMs = 5000;  // no byte of the SD table or picture asked for: give up
     int temperatureDelayMs = 2000;
     int copyDoneMs = 1500;
     int cameraScanFirstMs = 3000;

@@ -28,6 +28,8 @@ inline Timings shrunkTimings() {
     t.copyDoneMs = 10;
     t.temperatureDelayMs = 10;
     t.discoveryAnswersMs = 800;
+    t.dvrStartDelayMs = 10;
+    t.dvrPictureGapMs = 10;
     return t;
 }
 

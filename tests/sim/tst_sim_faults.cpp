@@ -161,6 +161,26 @@ private Q_SLOTS:
         QCOMPARE(got.size(), length / 2);
     }
 
+    void shortSdTable() {
+        fault(u"short-sd-table"_s);
+        m_client->send("SDDAT");
+        QCOMPARE(m_client->read(240004, 500).size(), 100000);
+    }
+
+    void shortSdPicture() {
+        fault(u"short-sd-picture"_s);
+        const QByteArray db = m_device->sdDatabase();
+        const int p = u8(db, 240001) * 3000 + u8(db, 240002) * 100 + u8(db, 240003);
+        m_client->send("GETSD" + QByteArray::number(p / 3000).rightJustified(2, '0') +
+                       QByteArray::number(p % 3000 / 100).rightJustified(2, '0') +
+                       QByteArray::number(p % 100).rightJustified(2, '0'));
+        const QByteArray head = m_client->read(14, 2000);
+        QCOMPARE(head.mid(6, 4), QByteArray("JPEG"));
+        const quint32 announced = be32(head, 10);
+        const QByteArray rest = m_client->read(int(announced) - 14, 500);
+        QCOMPARE(quint32(head.size() + rest.size()), announced / 2);
+    }
+
     void faultsApplyUntilCleared() {
         fault(u"refuse:115"_s);
         fault(u"no-keepalive"_s);

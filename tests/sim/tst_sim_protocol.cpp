@@ -415,6 +415,8 @@ private Q_SLOTS:
         QVERIFY(events >= 300);
         if (QDate::currentDate().dayOfYear() > 2) QCOMPARE(years, 2);  // last year and this one
         QVERIFY(u8(db, 7499 * 32) < 100 && u8(db, 0) < 100);           // the ring wraps
+        // ... in the middle of a day.
+        QCOMPARE(db.mid(7499 * 32, 3), db.mid(0, 3));
 
         // The four pictures of the oldest event, by their six digits.
         for (int k = 0; k < 4; ++k) {

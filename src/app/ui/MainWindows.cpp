@@ -1,5 +1,6 @@
 #include "app/ui/MainWindows.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/EditorPicture.h"
@@ -37,6 +38,8 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       toolbox(s.link, &form1),
       thermal(s.setup, &form1),
       track(s.setup, &form1),
+      dvr(s.link, s.timings, s.language.messages(i18n::Section::VidF), prompts, QDir::currentPath(),
+          &form1),
       copy(s.setup, s.language.messages(i18n::Section::CopyF), prompts, s.timings.copyDoneMs,
            &form1) {
     net.setLoginDialog(&pass);
@@ -57,6 +60,8 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     relabeler.attach(i18n::Section::SendF, &send);
     relabeler.attach(i18n::Section::VidF, &vid);
     relabeler.attach(i18n::Section::ToolboxF, &toolbox);
+    relabeler.attach(i18n::Section::DVRF, &dvr);
+    form1.setCommand({}, 24, [this] { dvr.exec(); });
     QObject::connect(&vid, &TVidF::pictureTaken, &draw, &TDrawF::setPicture);
     form1.setWindows(
         {&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &netconf, &firm, &info, &udp});

@@ -10,6 +10,7 @@
 #include "app/TForm1.h"
 #include "app/TPassF.h"
 #include "core/TSendF.h"
+#include "dvr/TDvrF.h"
 #include "editor/TDrawF.h"
 #include "firmware/TFirmF.h"
 #include "i18n/TInfoF.h"
@@ -59,6 +60,7 @@ public:
     TToolboxF toolbox;
     TThermalF thermal;
     TTrackF track;
+    TDvrF dvr;
     TCopyF copy;
 };
 
