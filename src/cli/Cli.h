@@ -40,4 +40,16 @@ int runDeviceCommand(const QStringList& args,
 int runPasswordCommand(const QStringList& args, const DeviceOptions& options);  // password change
 int runLiveCommand(const QStringList& args, const DeviceOptions& options);      // live --frames N
 
+// counters pull [--csv DIR]: eight lines "month M counter C: setup 1 in I out O,
+// setup 2 in I out O", month A first; with a folder also the CSV file of each
+// month that is not 0.
+int runCountersPull(const DeviceOptions& options, const QString& csvDir);
+// counters clear: exit 0 when the device acknowledges the clear frame.
+int runCountersClear(const DeviceOptions& options);
+// log pull MONTH OUT.log: the month's event log as the program writes it.
+// `silenceMs` > 0 replaces the time the device may stay silent mid-log.
+int runLogPull(const DeviceOptions& options, int month, const QString& out, int silenceMs = 0);
+int runCountersCommand(const QStringList& args, const DeviceOptions& options);
+int runLogCommand(const QStringList& args, const DeviceOptions& options);
+
 }  // namespace quorva::cli

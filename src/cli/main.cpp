@@ -36,6 +36,9 @@ constexpr auto kUsage =
     "       quorva-cli [device options] device ping|clock|reset\n"
     "       quorva-cli [device options] password change OLD NEW\n"
     "       quorva-cli [device options] live --frames N [--snapshot FILE.png]\n"
+    "       quorva-cli [device options] counters pull [--csv DIR]\n"
+    "       quorva-cli [device options] counters clear\n"
+    "       quorva-cli [device options] log pull MONTH OUT.log [--silence-ms MS]\n"
     "live:  receives N live pictures, decodes and parses each, then prints one line\n"
     "       'live: N frames, F frames/s, wait W ms, decode D ms, parse P ms per frame'\n"
     "       (W: request to complete picture; D, P: mean per picture); --snapshot writes\n"
@@ -87,6 +90,8 @@ int main(int argc, char** argv) {
     if (group == u"device"_s) return runDeviceCommand(args, device);
     if (group == u"password"_s) return runPasswordCommand(args, device);
     if (group == u"live"_s) return runLiveCommand(args, device);
+    if (group == u"counters"_s) return runCountersCommand(args, device);
+    if (group == u"log"_s) return runLogCommand(args, device);
     printError(u"quorva-cli: unknown command '%1'"_s.arg(group));
     std::fputs(kUsage, stderr);
     return kExitUsage;

@@ -18,6 +18,7 @@ public:
         Icon icon = Icon::Information;
         QString title;
         QString text;
+        QString folder;  // file dialogs: the folder (or proposed file) they start in
     };
 
     QList<Shown> shown;
@@ -62,9 +63,9 @@ public:
         shown.append({Shown::OpenFile, Icon::Information, title, {}});
         return nextFile(title);
     }
-    QString saveFileName(const QString& title, const QString&, const QString&,
+    QString saveFileName(const QString& title, const QString& folder, const QString&,
                          const QString&) override {
-        shown.append({Shown::SaveFile, Icon::Information, title, {}});
+        shown.append({Shown::SaveFile, Icon::Information, title, {}, folder});
         return nextFile(title);
     }
     FileChoice openFile(const QString& title, const QString&, const QStringList&, int) override {

@@ -21,7 +21,8 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       pass(s.link, &form1),
       vid(s.link, s.language.messages(i18n::Section::VidF), prompts,
           live::LiveTimings{s.timings.liveSilenceMs, s.timings.liveRateTickMs}, &form1),
-      toolbox(s.link, &form1) {
+      toolbox(s.link, &form1),
+      records(s, prompts, draw, send) {
     net.setLoginDialog(&pass);
     relabeler.attach(i18n::Section::Unit1, &form1);
     relabeler.attach(i18n::Section::CPassF, &cpass);
@@ -35,6 +36,8 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     relabeler.attach(i18n::Section::ToolboxF, &toolbox);
     QObject::connect(&vid, &TVidF::pictureTaken, &draw, &TDrawF::setPicture);
     form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox});
+    QObject::connect(&form1, &TForm1::logRequested, &records, &LogAndCounters::requestLog);
+    form1.setCounterExportHook([this] { records.exportCounters(); });
 }
 
 bool MainWindows::applyLanguage(const QString& languageFile) {

@@ -8,6 +8,7 @@
 #include "app/TCPassF.h"
 #include "app/TForm1.h"
 #include "app/TPassF.h"
+#include "app/ui/LogAndCounters.h"
 #include "core/TSendF.h"
 #include "editor/TDrawF.h"
 #include "live/TToolboxF.h"
@@ -40,6 +41,7 @@ public:
     TPassF pass;
     TVidF vid;
     TToolboxF toolbox;
+    LogAndCounters records;
 };
 
 }  // namespace quorva
