@@ -2,13 +2,18 @@
 // its totals and CSV files, the counter clear, and a month's event log, over
 // the same core code the main window uses.
 
+#include <CLI/CLI.hpp>
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 #include "app/CounterExport.h"
 #include "app/EventLog.h"
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
+#include "cli/CliValidators.h"
 #include "core/SetupData.h"
 
 using namespace Qt::StringLiterals;
@@ -131,32 +136,49 @@ int runLogPull(const DeviceOptions& options, int month, const QString& out, int 
 
 namespace quorva::cli {
 
-int runCountersCommand(const QStringList& args, const DeviceOptions& options) {
-    const QString verb = args.value(0);
-    if (verb == u"clear"_s && args.size() == 1) return runCountersClear(options);
-    if (verb == u"pull"_s) {
-        if (args.size() == 1) return runCountersPull(options, {});
-        if (args.size() == 3 && args[1] == u"--csv"_s && !args[2].isEmpty())
-            return runCountersPull(options, args[2]);
-    }
-    return usage(u"usage: counters pull [--csv DIR] | counters clear"_s);
-}
+void addCountersCommands(CLI::App& root, Context& ctx) {
+    CLI::App* counters = group(root, "counters", "The device's object counters.");
+    auto csv = std::make_shared<std::string>();
+    CLI::App* pull = counters->add_subcommand(
+        "pull",
+        "Downloads the counter data (device options needed) and prints eight lines, month A "
+        "first, then month B: 'month M counter C: setup 1 in I out O, setup 2 in I out O' (M as "
+        "the device sent it, 0 for none).");
+    pull->fallthrough();
+    pull->add_option("--csv", *csv,
+                     "also writes the CSV file of each month that is not 0 into DIR, named and "
+                     "filled as the program writes it")
+        ->type_name("DIR");
+    pull->callback([&ctx, csv] { ctx.run([&ctx, csv] { return runCountersPull(ctx.device, qs(*csv)); }); });
+    CLI::App* clear = counters->add_subcommand(
+        "clear", "Clears the device's counters (device options needed); exit 0 when the device "
+                 "acknowledges it.");
+    clear->fallthrough();
+    clear->callback([&ctx] { ctx.run([&ctx] { return runCountersClear(ctx.device); }); });
 
-int runLogCommand(const QStringList& args, const DeviceOptions& options) {
-    QStringList rest = args;
-    int silenceMs = 0;
-    if (const qsizetype i = rest.indexOf(u"--silence-ms"_s); i >= 0) {
-        bool ok = false;
-        silenceMs = rest.value(i + 1).toInt(&ok);
-        if (!ok || silenceMs <= 0) return usage(u"log pull: --silence-ms needs milliseconds"_s);
-        rest.remove(i, 2);
-    }
-    if (rest.size() != 3 || rest[0] != u"pull"_s)
-        return usage(u"usage: log pull MONTH OUT.log [--silence-ms MS]"_s);
-    bool ok = false;
-    const int month = rest[1].toInt(&ok);
-    if (!ok) return usage(u"log pull: MONTH must be 1 to 12"_s);
-    return runLogPull(options, month, rest[2], silenceMs);
+    struct LogArgs {
+        int month = 0;
+        std::string out;
+        int silenceMs = 0;
+    };
+    auto a = std::make_shared<LogArgs>();
+    CLI::App* log = group(root, "log", "The device's event log.");
+    CLI::App* logPull = log->add_subcommand(
+        "pull",
+        "Reads the event log of MONTH from the device (device options needed) and writes it to "
+        "OUT.log as the program does. A device with no log for the month, or one that stops "
+        "sending before the announced length, is exit 1 and OUT is neither created nor changed.");
+    logPull->fallthrough();
+    logPull->add_option("MONTH", a->month, "the month, 1..12")->required()->check(kMonth);
+    logPull->add_option("OUT", a->out, "the log file to write")->type_name("OUT.log")->required();
+    logPull
+        ->add_option("--silence-ms", a->silenceMs,
+                     "how long the device may stay silent in the middle of the log (default 5000)")
+        ->type_name("MS")
+        ->check(detail::numberIn(1, 600000, "the silence"));
+    logPull->callback([&ctx, a] {
+        ctx.run([&ctx, a] { return runLogPull(ctx.device, a->month, qs(a->out), a->silenceMs); });
+    });
 }
 
 }  // namespace quorva::cli

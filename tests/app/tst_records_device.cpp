@@ -361,7 +361,7 @@ void TestRecordsDevice::cliFailuresWriteNothing_data() {
     QTest::newRow("clear refused")       << QStringList{u"counters"_s, u"clear"_s} << u"refuse:172"_s << 1 << u"refused"_s;
     QTest::newRow("log cut short")       << QStringList{u"log"_s, u"pull"_s, u"@month"_s, u"@dir/m.log"_s, u"--silence-ms"_s, u"300"_s} << u"short-log"_s << 1 << u"stopped sending"_s;
     QTest::newRow("log empty")           << QStringList{u"log"_s, u"pull"_s, u"@empty"_s, u"@dir/m.log"_s} << QString() << 1 << u"holds no log for month"_s;
-    QTest::newRow("month 13")            << QStringList{u"log"_s, u"pull"_s, u"13"_s, u"@dir/m.log"_s} << QString() << 2 << u"MONTH"_s;
+    QTest::newRow("month 13")            << QStringList{u"log"_s, u"pull"_s, u"13"_s, u"@dir/m.log"_s} << QString() << 2 << u"a month must be"_s;
     QTest::newRow("unwritable log file") << QStringList{u"log"_s, u"pull"_s, u"@month"_s, u"@dir/none/m.log"_s} << QString() << 1 << u"m.log"_s;
     // clang-format on
 }
