@@ -306,9 +306,13 @@ void TestRecordsDevice::logCutShortThroughTheWindows() {
     // Not connected: the live view's message, nothing sent.
     app.form().disconnectDevice();
     QTRY_VERIFY(!app.session.link.isConnected());
+    const qsizetype before = app.prompts.messages().size();
     app.windows->records.requestLog(3);
     QVERIFY(!app.session.link.pending().pendingLogRead);
-    QCOMPARE(app.prompts.messages().size(), 1);
+    QCOMPARE(app.prompts.messages().size(), before + 1);
+    QCOMPARE(app.prompts.messages().last(),
+             app.session.language.messages(i18n::Section::VidF).at(0));
+    QVERIFY(!app.prompts.messages().last().isEmpty());
     QVERIFY(app.prompts.unexpected.isEmpty());
 }
 

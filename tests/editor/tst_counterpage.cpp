@@ -65,19 +65,19 @@ private Q_SLOTS:
     }
 
     void counterBoxesSetTheSelectedSetupsBits() {
-        QTest::mouseClick(child<QCheckBox>(u"LMDCheckBox24"), Qt::LeftButton);
-        QVERIFY(child<QWidget>(u"LMDGroupBox1")->isEnabled());
         clickSetup(1);
-        QTest::mouseClick(child<QCheckBox>(u"LMDCheckBox27"), Qt::LeftButton);
+        tick(u"LMDCheckBox24");
+        QVERIFY(child<QWidget>(u"LMDGroupBox1")->isEnabled());
+        tick(u"LMDCheckBox27");
         QCOMPARE(m_data->global.counterFlags, 64);
         QCOMPARE(m_window->counterPage()->zonesShown(), (std::array<bool, 4>{false, false, true, false}));
         QCOMPARE(m_window->zoneEditor().zone(2), editor::kDefaultZone);
         clickSetup(0);
         QVERIFY(!child<QCheckBox>(u"LMDCheckBox27")->isChecked());
-        QTest::mouseClick(child<QCheckBox>(u"LMDCheckBox25"), Qt::LeftButton);
+        tick(u"LMDCheckBox25");
         QCOMPARE(m_data->global.counterFlags, 65);
         // Unchecking "aktiv" clears the flags of both setups.
-        QTest::mouseClick(child<QCheckBox>(u"LMDCheckBox24"), Qt::LeftButton);
+        tick(u"LMDCheckBox24");
         QCOMPARE(m_data->global.counterFlags, 0);
         QVERIFY(!child<QWidget>(u"LMDGroupBox1")->isEnabled());
         clickSetup(1);
@@ -85,7 +85,7 @@ private Q_SLOTS:
     }
 
     void deadTimeBar() {
-        QTest::mouseClick(child<QCheckBox>(u"LMDCheckBox24"), Qt::LeftButton);
+        tick(u"LMDCheckBox24");
         auto* bar = child<QSlider>(u"LMDTrackBar6");
         bar->setSliderDown(true);
         bar->setValue(37);
@@ -97,8 +97,8 @@ private Q_SLOTS:
     }
 
     void zoneDraggedAndStored() {
-        QTest::mouseClick(child<QCheckBox>(u"LMDCheckBox24"), Qt::LeftButton);
-        QTest::mouseClick(child<QCheckBox>(u"LMDCheckBox26"), Qt::LeftButton);  // zone 1
+        tick(u"LMDCheckBox24");
+        tick(u"LMDCheckBox26");  // zone 1
         // A fresh zone is stored only when the pointer is released on it.
         QCOMPARE(editor::storedZone(*m_data, 0, 1), (editor::ZoneCorners{}));
         moveTo({350, 260});
@@ -170,6 +170,11 @@ private:
         T* w = m_window->findChild<T*>(name.toString());
         if (!w) qFatal("no control %s", qPrintable(name.toString()));
         return w;
+    }
+    // A click on the box itself, as the operator ticks it.
+    void tick(QStringView name) {
+        auto* box = child<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     }
     void clickSetup(int setup) {
         const auto buttons = child<QWidget>(u"LMDButtonPanel3"_s)->findChildren<QToolButton*>();
