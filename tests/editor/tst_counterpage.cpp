@@ -94,6 +94,9 @@ private Q_SLOTS:
         bar->setSliderDown(false);
         QCOMPARE(int(m_data->global.counterDeadTime), 35);
         QCOMPARE(bar->value(), 35);
+        // Shown again from the setup: still in seconds.
+        m_window->refreshPanels();
+        QCOMPARE(child<QLabel>(u"LMDSimpleLabel84")->text(), u"3,5sec"_s);
     }
 
     void zoneDraggedAndStored() {

@@ -91,11 +91,13 @@ CounterPage::CounterPage(SetupData& data, QWidget* parent) : QWidget(parent), m_
     m_deadTime->setTickInterval(5);
     m_deadTime->setTickPosition(QSlider::TicksBelow);
     dg->addWidget(m_deadTime, 1);
-    m_deadTimeValue = namedLabel(u"LMDSimpleLabel84"_s, u"0"_s, m_deadTimeGroup);
+    m_deadTimeValue = namedLabel(u"LMDSimpleLabel84"_s, deadTimeLabel(0), m_deadTimeGroup);
     m_deadTimeValue->setMinimumWidth(48);
     m_deadTimeValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     dg->addWidget(m_deadTimeValue);
-    dg->addWidget(namedLabel(u"LMDSimpleLabel82"_s, u"sec"_s, m_deadTimeGroup));
+    // The unit travels in the value label's text; this one only keeps its line
+    // of the language file.
+    namedLabel(u"LMDSimpleLabel82"_s, u"sec"_s, m_deadTimeGroup)->hide();
     v->addWidget(m_deadTimeGroup);
     connect(m_deadTime, &QSlider::valueChanged, this, [this](int pos) {
         m_deadTimeValue->setText(deadTimeLabel(pos));
@@ -176,7 +178,9 @@ void CounterPage::setGroupsEnabled(bool on) {
 void CounterPage::refreshBasics() {
     const QSignalBlocker blockBar(m_deadTime);
     m_deadTime->setValue(m_data.global.counterDeadTime);
-    m_deadTimeValue->setText(QString::number(m_data.global.counterDeadTime));
+    // In seconds, as the bar shows it while it moves: the bare stored number
+    // (tenths) beside "sec" would read ten times too long.
+    m_deadTimeValue->setText(deadTimeLabel(m_data.global.counterDeadTime));
     const bool any = m_data.global.counterFlags != 0;
     const QSignalBlocker blockAktiv(m_aktiv);
     m_aktiv->setChecked(any);
