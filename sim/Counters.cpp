@@ -54,10 +54,10 @@ void Counters::generate(const QDateTime& now) {
                 }
         }
     }
-    staleEntries(today);
+    staleEntries();
 }
 
-void Counters::staleEntries(const QDate& today) {
+void Counters::staleEntries() {
     // Quarter hours last written a year ago or never cleared: counts under
     // another month's marker, which belong to no month shown now.
     const int months[2] = {monthA(), monthB()};
@@ -65,14 +65,13 @@ void Counters::staleEntries(const QDate& today) {
         for (int c = 0; c < 4; ++c)
             for (int h = 2; h < 4; ++h) {
                 const int o = entry(c, 30, h, c, b == 1, c % 2);
-                const int foreign = months[b] % 12 + 1 == months[1 - b] ? months[b] % 12 + 2
-                                                                         : months[b] % 12 + 1;
+                const int foreign =
+                    months[b] % 12 + 1 == months[1 - b] ? months[b] % 12 + 2 : months[b] % 12 + 1;
                 if (static_cast<unsigned char>(m_data.at(o + 3)) == 240 + months[b]) continue;
                 m_data[o + 3] = static_cast<char>(240 + foreign);
                 put16(o, 7 + c);
                 put16(o + 4, 3 + h);
             }
-    Q_UNUSED(today);
 }
 
 void Counters::roll(const QDate& today) {

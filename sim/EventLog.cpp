@@ -38,14 +38,30 @@ QByteArray EventLog::catalogue(const QDateTime& start) {
         std::uint8_t code, state;
     };
     static constexpr Event kEvents[] = {
-        {LogCode::kInput1, 0},     {LogCode::kInput1, 1},      {LogCode::kInput2, 0},
-        {LogCode::kInput2, 1},     {33, 1},                    {34, 1},
-        {35, 1},                   {36, 1},                    {37, 1},
-        {38, 1},                   {33, 0},                    {38, 0},
-        {LogCode::kSwitch, 0},     {LogCode::kSwitch, 1},      {LogCode::kSwitch, 2},
-        {LogCode::kSwitch, 5},     {LogCode::kStreaming, 0},   {LogCode::kStreaming, 1},
-        {LogCode::kNtp, 0},        {LogCode::kNtp, 1},         {LogCode::kPcSetup, 1},
-        {LogCode::kSetupProgrammed, 0}, {LogCode::kPcSetup, 0}, {99, 3},
+        {LogCode::kInput1, 0},
+        {LogCode::kInput1, 1},
+        {LogCode::kInput2, 0},
+        {LogCode::kInput2, 1},
+        {33, 1},
+        {34, 1},
+        {35, 1},
+        {36, 1},
+        {37, 1},
+        {38, 1},
+        {33, 0},
+        {38, 0},
+        {LogCode::kSwitch, 0},
+        {LogCode::kSwitch, 1},
+        {LogCode::kSwitch, 2},
+        {LogCode::kSwitch, 5},
+        {LogCode::kStreaming, 0},
+        {LogCode::kStreaming, 1},
+        {LogCode::kNtp, 0},
+        {LogCode::kNtp, 1},
+        {LogCode::kPcSetup, 1},
+        {LogCode::kSetupProgrammed, 0},
+        {LogCode::kPcSetup, 0},
+        {99, 3},
     };
     QByteArray out;
     QDateTime when = start;

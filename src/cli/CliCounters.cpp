@@ -100,11 +100,11 @@ int runLogPull(const DeviceOptions& options, int month, const QString& out, int 
     QObject::connect(&link, &DeviceLink::logReadAbandoned, &link, [&] {
         if (ended) return;
         ended = true;
-        session.fail(u"the device stopped sending the log of month %1 after %2 of %3 bytes"_s
-                         .arg(month)
-                         .arg(receiver.received())
-                         .arg(receiver.received() >= 3 ? qulonglong(receiver.announced()) + 3
-                                                       : qulonglong(0)));
+        session.fail(
+            u"the device stopped sending the log of month %1 after %2 of %3 bytes"_s.arg(month)
+                .arg(receiver.received())
+                .arg(receiver.received() >= 3 ? qulonglong(receiver.announced()) + 3
+                                              : qulonglong(0)));
     });
     link.startLogRead(logRequest(month));
     const bool ok = session.waitFor([&] { return ended; });
@@ -149,10 +149,12 @@ void addCountersCommands(CLI::App& root, Context& ctx) {
                      "also writes the CSV file of each month that is not 0 into DIR, named and "
                      "filled as the program writes it")
         ->type_name("DIR");
-    pull->callback([&ctx, csv] { ctx.run([&ctx, csv] { return runCountersPull(ctx.device, qs(*csv)); }); });
+    pull->callback(
+        [&ctx, csv] { ctx.run([&ctx, csv] { return runCountersPull(ctx.device, qs(*csv)); }); });
     CLI::App* clear = counters->add_subcommand(
-        "clear", "Clears the device's counters (device options needed); exit 0 when the device "
-                 "acknowledges it.");
+        "clear",
+        "Clears the device's counters (device options needed); exit 0 when the device "
+        "acknowledges it.");
     clear->fallthrough();
     clear->callback([&ctx] { ctx.run([&ctx] { return runCountersClear(ctx.device); }); });
 

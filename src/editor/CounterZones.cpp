@@ -111,8 +111,8 @@ void setCounterEnabled(SetupData& data, int setup, int counter, bool on) {
 }
 
 QString deadTimeLabel(int position) {
-    static const char* const kTexts[] = {"0",   "0,5", "1",   "1,5", "2", "2,5",
-                                         "3",   "3,5", "4",   "4,5", "5"};
+    static const char* const kTexts[] = {"0", "0,5", "1", "1,5", "2", "2,5",
+                                         "3", "3,5", "4", "4,5", "5"};
     const int i = std::clamp(position, 0, 50) / 5;
     return QString::fromLatin1(kTexts[i]) + u"sec"_s;
 }

@@ -93,7 +93,7 @@ public:
 
 private:
     std::array<ZoneCorners, kCounterZones> m_zones{kDefaultZone, kDefaultZone, kDefaultZone,
-                                                  kDefaultZone};
+                                                   kDefaultZone};
     Hit m_hit;
     Shape m_shape = Shape::Default;
     int m_dragMode = 0;  // 0 none, 1 corner, 2 whole zone

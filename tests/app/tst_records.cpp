@@ -88,8 +88,14 @@ void TestRecords::logRequestBytes_data() {
     QTest::addColumn<int>("month");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("March") << 3 << QByteArray("GETLO03");
-    QTest::newRow("October") << 10 << QByteArray("GETLO\x01" "0");
-    QTest::newRow("December") << 12 << QByteArray("GETLO\x01" "2");
+    QTest::newRow("October") << 10
+                             << QByteArray(
+                                    "GETLO\x01"
+                                    "0");
+    QTest::newRow("December") << 12
+                              << QByteArray(
+                                     "GETLO\x01"
+                                     "2");
     QTest::newRow("January") << 1 << QByteArray("GETLO01");
     QTest::newRow("no month 0") << 0 << QByteArray();
     QTest::newRow("no month 13") << 13 << QByteArray();
@@ -198,8 +204,9 @@ void TestRecords::logTextCountsWholeRecords() {
     const Bytes s = logStream({a, a, a}, length);
     const QByteArray text = logText(s);
     QCOMPARE(text.count('\n'), lines);
-    QCOMPARE(text, QByteArray("2016-12-10 15:34:56 -> (T = 07 )  Alarm Event Area 1: on\n")
-                       .repeated(lines));
+    QCOMPARE(
+        text,
+        QByteArray("2016-12-10 15:34:56 -> (T = 07 )  Alarm Event Area 1: on\n").repeated(lines));
 }
 
 void TestRecords::markerDecidesWhatCounts_data() {
@@ -232,15 +239,14 @@ void TestRecords::markerDecidesWhatCounts() {
     QCOMPARE(sum, (counts ? 7u : 0u) + 70u);
     // In the file an entry that does not count is written as 0.
     const QByteArray csv = d.view().csv(CounterMonth::A);
-    const QByteArray expected =
-        QByteArray("\n2;0;") + QByteArray::number(monthA) + (counts ? ";5;9;0;0;5;0;0;0;2;0\n" : ";5;9;0;0;0;0;0;0;0;0\n");
+    const QByteArray expected = QByteArray("\n2;0;") + QByteArray::number(monthA) +
+                                (counts ? ";5;9;0;0;5;0;0;0;2;0\n" : ";5;9;0;0;0;0;0;0;0;0\n");
     QVERIFY2(csv.contains(expected), expected.constData());
 }
 
 void TestRecords::csvLineOfOneHour() {
     CounterBytes d(12, 11);
-    for (int q = 0; q < 4; ++q)
-        d.set(CounterMonth::A, 2, 1, 6, 13, q, 100 + q, 200 + q, 252);
+    for (int q = 0; q < 4; ++q) d.set(CounterMonth::A, 2, 1, 6, 13, q, 100 + q, 200 + q, 252);
     // The same hour of setup 1 and of month B must not leak into the line.
     d.set(CounterMonth::A, 2, 0, 6, 13, 0, 9, 9, 252);
     d.set(CounterMonth::B, 2, 1, 6, 13, 0, 9, 9, 251);
@@ -258,8 +264,9 @@ void TestRecords::csvFileShape() {
     QCOMPARE(csv.count('\n'), kCounterLinesPerFile);
     QVERIFY(csv.endsWith('\n'));
     QVERIFY(!csv.contains('\r'));
-    QVERIFY(csv.startsWith("\"Z\xE4hler\";\"Setup\";\"Monat\";\"Tag\";\"Stunde\";\"In 0\";\"In 15\";"
-                           "\"In 30\";\"In 45\";\"Out 0\";\"Out 15\";\"Out 30\";\"Out 45\"\n"));
+    QVERIFY(
+        csv.startsWith("\"Z\xE4hler\";\"Setup\";\"Monat\";\"Tag\";\"Stunde\";\"In 0\";\"In 15\";"
+                       "\"In 30\";\"In 45\";\"Out 0\";\"Out 15\";\"Out 30\";\"Out 45\"\n"));
     // Days the month does not have are there, with zeros.
     QVERIFY(csv.contains("\n4;1;2;31;23;0;0;0;0;0;0;0;0\n"));
     QVERIFY(csv.contains("\n1;0;2;1;0;0;0;0;0;0;0;0;0\n"));

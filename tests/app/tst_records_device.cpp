@@ -24,8 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const kMonthItems[] = {"Januar1", "Februar1", "Maerz1",    "April1",
-                                   "Mai1",    "Juni1",    "Juli1",     "August1",
+const char* const kMonthItems[] = {"Januar1",    "Februar1", "Maerz1",    "April1",
+                                   "Mai1",       "Juni1",    "Juli1",     "August1",
                                    "September1", "Oktober1", "November1", "Dezember1"};
 
 std::unique_ptr<kvtsim::Device> startDevice() {
@@ -58,8 +58,9 @@ QByteArray readAll(const QString& path) {
 
 // The CSV file of one month as the device's own counters say it must read.
 QByteArray expectedCsv(kvtsim::Counters& c, bool monthB) {
-    QByteArray out("\"Z\xE4hler\";\"Setup\";\"Monat\";\"Tag\";\"Stunde\";\"In 0\";\"In 15\";"
-                   "\"In 30\";\"In 45\";\"Out 0\";\"Out 15\";\"Out 30\";\"Out 45\"\n");
+    QByteArray out(
+        "\"Z\xE4hler\";\"Setup\";\"Monat\";\"Tag\";\"Stunde\";\"In 0\";\"In 15\";"
+        "\"In 30\";\"In 45\";\"Out 0\";\"Out 15\";\"Out 30\";\"Out 45\"\n");
     const int month = monthB ? c.monthB() : c.monthA();
     for (int k = 0; k < 4; ++k)
         for (int s = 0; s < 2; ++s)
@@ -68,8 +69,10 @@ QByteArray expectedCsv(kvtsim::Counters& c, bool monthB) {
                     QList<QByteArray> f{QByteArray::number(k + 1), QByteArray::number(s),
                                         QByteArray::number(month), QByteArray::number(d + 1),
                                         QByteArray::number(h)};
-                    for (int q = 0; q < 4; ++q) f << QByteArray::number(c.in(k, d, h, q, monthB, s));
-                    for (int q = 0; q < 4; ++q) f << QByteArray::number(c.out(k, d, h, q, monthB, s));
+                    for (int q = 0; q < 4; ++q)
+                        f << QByteArray::number(c.in(k, d, h, q, monthB, s));
+                    for (int q = 0; q < 4; ++q)
+                        f << QByteArray::number(c.out(k, d, h, q, monthB, s));
                     out += f.join(';') + '\n';
                 }
     return out;
@@ -250,6 +253,15 @@ void TestRecordsDevice::clearThroughTheWindows() {
     QVERIFY(connectAndLogin(app, *device));
     TDrawF& draw = app.windows->draw;
     QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDButtonPanel2"_s), Qt::LeftButton);
+    // "csv-Datei speichern" unchecked: no dialog, the totals are still shown.
+    auto* list = draw.findChild<QTreeWidget*>(u"CounterList1"_s);
+    QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDSpeedButton22"_s), Qt::LeftButton);
+    const QString before =
+        QString::number(deviceSums(device->core().counters(), 0, 0, false).first);
+    QVERIFY(before != u"0"_s);
+    QTRY_COMPARE(list->topLevelItem(0)->text(1), before);
+    for (const auto& s : app.prompts.shown) QVERIFY(s.kind != ScriptedPrompts::Shown::SaveFile);
+
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
     app.prompts.answers << true;
     QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDSpeedButton23"_s), Qt::LeftButton);
@@ -259,7 +271,12 @@ void TestRecordsDevice::clearThroughTheWindows() {
     kvtsim::Counters& c = device->core().counters();
     for (int k = 0; k < 4; ++k)
         for (int s = 0; s < 2; ++s)
-            for (bool b : {false, true}) QCOMPARE(deviceSums(c, k, s, b), (std::pair<quint64, quint64>{}));
+            for (bool b : {false, true})
+                QCOMPARE(deviceSums(c, k, s, b), (std::pair<quint64, quint64>{}));
+    // Read again: the lists show what the device now holds.
+    QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDSpeedButton22"_s), Qt::LeftButton);
+    QTRY_COMPARE(list->topLevelItem(0)->text(1), u"0"_s);
+    QVERIFY(app.prompts.unexpected.isEmpty());
 }
 
 void TestRecordsDevice::logThroughTheWindows() {
@@ -291,14 +308,17 @@ void TestRecordsDevice::logCutShortThroughTheWindows() {
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
     QSignalSpy ended(&app.windows->records, &LogAndCounters::logEnded);
-    app.form().findChild<QAction*>(QString::fromLatin1(kMonthItems[catalogueMonth(*device) - 1]))->trigger();
+    app.form()
+        .findChild<QAction*>(QString::fromLatin1(kMonthItems[catalogueMonth(*device) - 1]))
+        ->trigger();
     QVERIFY(app.session.link.pending().pendingLogRead);
     QVERIFY(ended.wait(10000));
     QVERIFY(!app.session.link.pending().pendingLogRead);
     QVERIFY2(app.form().statusText(1).contains(u"Log"_s), qPrintable(app.form().statusText(1)));
     QCOMPARE(app.form().statusColour(1), QColor(0xFF, 0, 0));
     // No dialog, no file; and the link answers again: a keep-alive exchange.
-    for (const auto& shown : app.prompts.shown) QVERIFY(shown.kind != ScriptedPrompts::Shown::SaveFile);
+    for (const auto& shown : app.prompts.shown)
+        QVERIFY(shown.kind != ScriptedPrompts::Shown::SaveFile);
     QSignalSpy alive(&app.session.link, &DeviceLink::keepAliveResult);
     app.session.link.keepAliveTick();
     QVERIFY(alive.wait(5000));
@@ -319,7 +339,8 @@ void TestRecordsDevice::logCutShortThroughTheWindows() {
 void TestRecordsDevice::countersThroughTheCli() {
     auto device = startDevice();
     QTemporaryDir dir;
-    const CliRun run = runCli({u"counters"_s, u"pull"_s, u"--csv"_s, dir.path()}, device->tcpPort());
+    const CliRun run =
+        runCli({u"counters"_s, u"pull"_s, u"--csv"_s, dir.path()}, device->tcpPort());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     kvtsim::Counters& c = device->core().counters();
     QStringList expected;
@@ -351,7 +372,8 @@ void TestRecordsDevice::countersThroughTheCli() {
     const CliRun clear = runCli({u"counters"_s, u"clear"_s}, device->tcpPort());
     QVERIFY2(clear.exitCode == 0, qPrintable(clear.err));
     QVERIFY(clear.out.isEmpty());
-    for (int k = 0; k < 4; ++k) QCOMPARE(deviceSums(c, k, 0, false), (std::pair<quint64, quint64>{}));
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(deviceSums(c, k, 0, false), (std::pair<quint64, quint64>{}));
 }
 
 void TestRecordsDevice::cliFailuresWriteNothing_data() {
@@ -397,7 +419,8 @@ void TestRecordsDevice::logThroughTheCli() {
     for (int month = 1; month <= 12; ++month) {
         if (device->eventLog(month).isEmpty()) continue;
         const QString out = dir.filePath(u"%1.log"_s.arg(month));
-        const CliRun run = runCli({u"log"_s, u"pull"_s, QString::number(month), out}, device->tcpPort());
+        const CliRun run =
+            runCli({u"log"_s, u"pull"_s, QString::number(month), out}, device->tcpPort());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
         compareLog(readAll(out), device->eventLog(month));

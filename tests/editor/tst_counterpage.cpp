@@ -57,8 +57,8 @@ private Q_SLOTS:
         QVERIFY(!child<QWidget>(u"LMDGroupBox2")->isEnabled());
         QCOMPARE(m_window->counterPage()->zonesShown(), (std::array<bool, 4>{}));
         // A slot button leaves counter mode.
-        QTest::mouseClick(
-            child<QWidget>(u"LMDButtonPanel1")->findChildren<QToolButton*>().at(0), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(u"LMDButtonPanel1")->findChildren<QToolButton*>().at(0),
+                          Qt::LeftButton);
         QVERIFY(!m_window->counterMode());
         QVERIFY(!child<QWidget>(u"PaintBox5")->isVisible());
         QVERIFY(child<QWidget>(u"PaintBox3")->isVisible());
@@ -70,7 +70,8 @@ private Q_SLOTS:
         QVERIFY(child<QWidget>(u"LMDGroupBox1")->isEnabled());
         tick(u"LMDCheckBox27");
         QCOMPARE(m_data->global.counterFlags, 64);
-        QCOMPARE(m_window->counterPage()->zonesShown(), (std::array<bool, 4>{false, false, true, false}));
+        QCOMPARE(m_window->counterPage()->zonesShown(),
+                 (std::array<bool, 4>{false, false, true, false}));
         QCOMPARE(m_window->zoneEditor().zone(2), editor::kDefaultZone);
         clickSetup(0);
         QVERIFY(!child<QCheckBox>(u"LMDCheckBox27")->isChecked());
@@ -114,8 +115,8 @@ private Q_SLOTS:
         QCOMPARE(editor::storedZone(*m_data, 0, 1), moved);
         QCOMPARE(editor::storedZone(*m_data, 1, 1), (editor::ZoneCorners{}));
         // The zone survives leaving and entering counter mode.
-        QTest::mouseClick(
-            child<QWidget>(u"LMDButtonPanel1")->findChildren<QToolButton*>().at(0), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(u"LMDButtonPanel1")->findChildren<QToolButton*>().at(0),
+                          Qt::LeftButton);
         QTest::mouseClick(child<QToolButton>(u"LMDButtonPanel2"), Qt::LeftButton);
         QCOMPARE(m_window->zoneEditor().zone(1), moved);
         // The corner handle: the opposite corner stays where it was.

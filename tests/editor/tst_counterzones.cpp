@@ -219,7 +219,8 @@ void TestCounterZones::cornerStep() {
     QCOMPARE(z[2], QPoint(450, 320));
     // The side from the opposite corner to corner 3 keeps its length, and the
     // zone stays a rectangle up to rounding.
-    QVERIFY2(std::abs(length(z[0], z[3]) - 100.0) <= 1.5, qPrintable(QString::number(length(z[0], z[3]))));
+    QVERIFY2(std::abs(length(z[0], z[3]) - 100.0) <= 1.5,
+             qPrintable(QString::number(length(z[0], z[3]))));
     QVERIFY(std::abs(length(z[1], z[2]) - length(z[0], z[3])) <= 2.0);
     QVERIFY(std::abs(length(z[0], z[1]) - length(z[3], z[2])) <= 2.0);
     QVERIFY(std::abs(length(z[0], z[2]) - length(z[1], z[3])) <= 2.0);

@@ -62,8 +62,8 @@ void LogAndCounters::logData(std::span<const std::uint8_t> bytes) {
 }
 
 void LogAndCounters::saveLog() {
-    const QString path = m_prompts.saveFileName(QString(), m_session.programFolder,
-                                                u"Log File (*.log)"_s, u"log"_s);
+    const QString path =
+        m_prompts.saveFileName(QString(), m_session.programFolder, u"Log File (*.log)"_s, u"log"_s);
     if (path.isEmpty()) {
         Q_EMIT logEnded();
         return;

@@ -102,7 +102,8 @@ CounterPage::CounterPage(SetupData& data, QWidget* parent) : QWidget(parent), m_
     connect(m_deadTime, &QSlider::valueChanged, this, [this](int pos) {
         m_deadTimeValue->setText(deadTimeLabel(pos));
         // Keys and clicks beside the handle move the bar without a release.
-        if (!m_deadTime->isSliderDown()) m_data.global.counterDeadTime = std::uint8_t(deadTimeStored(pos));
+        if (!m_deadTime->isSliderDown())
+            m_data.global.counterDeadTime = std::uint8_t(deadTimeStored(pos));
     });
     connect(m_deadTime, &QSlider::sliderReleased, this, [this] {
         const int stored = deadTimeStored(m_deadTime->value());
@@ -118,7 +119,8 @@ CounterPage::CounterPage(SetupData& data, QWidget* parent) : QWidget(parent), m_
     const QString monthNames[2] = {u"Monat A"_s, u"Monat B"_s};
     for (int m = 0; m < 2; ++m) {
         months->addWidget(namedLabel(u"Label%1"_s.arg(3 + m), monthNames[m], totals), 0, m);
-        auto* b = namedButton(m == 0 ? u"MonthButtonA"_s : u"MonthButtonB"_s, monthNames[m], totals);
+        auto* b =
+            namedButton(m == 0 ? u"MonthButtonA"_s : u"MonthButtonB"_s, monthNames[m], totals);
         b->setCheckable(true);
         b->setMinimumWidth(150);
         months->addWidget(b, 1, m);
