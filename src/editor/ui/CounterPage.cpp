@@ -55,7 +55,7 @@ QTreeWidget* counterList(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-CounterPage::CounterPage(SetupData& data, QWidget* parent) : QWidget(parent), m_data(data) {
+CounterPage::CounterPage(SetupData& setup, QWidget* parent) : QWidget(parent), m_data(setup) {
     setObjectName(u"CounterPage"_s);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);

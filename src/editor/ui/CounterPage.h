@@ -26,7 +26,7 @@ class CounterPage : public QWidget {
     Q_OBJECT
 
 public:
-    CounterPage(SetupData& data, QWidget* parent);
+    CounterPage(SetupData& setup, QWidget* parent);
 
     // Sets the page from SetupData (dead time, "aktiv", counter boxes).
     void refreshCounterView();
