@@ -67,6 +67,7 @@ void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
 void addCountersCommands(CLI::App& root, Context& ctx);  // counters pull|clear, log pull
+void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

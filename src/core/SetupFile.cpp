@@ -10,6 +10,7 @@
 
 #include "core/Bitmap.h"
 #include "core/ByteIO.h"
+#include "tracking/TrackingRules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +121,7 @@ SetupFileResult parseSetupFile(const QByteArray& bytes, SetupData& data, QImage&
     setupFromBytes(data.setups[0], setup1);
     setupFromBytes(data.setups[1], setup2);
     globalFromBytes(data.global, global);
+    tracking::repairDomeAccess(data.global);
     data.currentSetup = 0;
     data.currentBank = 0;
     data.currentSlot = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ByteIO.h"
+#include "tracking/TrackingRules.h"
 
 namespace quorva {
 namespace {
@@ -465,6 +466,7 @@ DecodeStatus decodeSetupImage(std::span<const std::uint8_t> image, SetupData& da
         return DecodeStatus::GlobalRestored;
     }
     decodeGlobal(image.data() + goff, data.global);
+    tracking::repairDomeAccess(data.global);
     return DecodeStatus::Ok;
 }
 

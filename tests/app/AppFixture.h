@@ -26,6 +26,7 @@ inline Timings shrunkTimings() {
     t.polygonFinishMs = 50;
     t.counterExportMs = 10;
     t.logSilenceMs = 300;
+    t.copyDoneMs = 10;
     return t;
 }
 
