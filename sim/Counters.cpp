@@ -46,14 +46,32 @@ void Counters::generate(const QDateTime& now) {
                         for (int s = 0; s < 2; ++s) {
                             const int o = entry(c, d, h, q, b == 1, s);
                             m_data[o + 3] = static_cast<char>(240 + month);
-                            if (s == 1 || c >= 2) continue;
-                            const int scale = busy * (c == 0 ? 3 : 1);
+                            // Counter 1 is the busy door; setup 2 counts little.
+                            const int scale = busy * (c == 0 ? 3 : 1) / (s == 1 ? 2 : 1);
                             put16(o, scale ? static_cast<int>(rng.bounded(scale + 1)) : 0);
                             put16(o + 4, scale ? static_cast<int>(rng.bounded(scale + 1)) : 0);
                         }
                 }
         }
     }
+    staleEntries();
+}
+
+void Counters::staleEntries() {
+    // Quarter hours last written a year ago or never cleared: counts under
+    // another month's marker, which belong to no month shown now.
+    const int months[2] = {monthA(), monthB()};
+    for (int b = 0; b < 2; ++b)
+        for (int c = 0; c < 4; ++c)
+            for (int h = 2; h < 4; ++h) {
+                const int o = entry(c, 30, h, c, b == 1, c % 2);
+                const int foreign =
+                    months[b] % 12 + 1 == months[1 - b] ? months[b] % 12 + 2 : months[b] % 12 + 1;
+                if (static_cast<unsigned char>(m_data.at(o + 3)) == 240 + months[b]) continue;
+                m_data[o + 3] = static_cast<char>(240 + foreign);
+                put16(o, 7 + c);
+                put16(o + 4, 3 + h);
+            }
 }
 
 void Counters::roll(const QDate& today) {

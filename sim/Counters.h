@@ -31,6 +31,7 @@ public:
     int out(int counter, int day, int hour, int quarter, bool monthB, int setup) const;
 
 private:
+    void staleEntries();
     static int entry(int counter, int day, int hour, int quarter, bool monthB, int setup);
     int get16(int offset) const;
     void put16(int offset, int v);

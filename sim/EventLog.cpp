@@ -31,6 +31,59 @@ QByteArray bufferFullRecord(const QDateTime& when) {
     return r;
 }
 
+QByteArray EventLog::catalogue(const QDateTime& start) {
+    // Every event code and state a device writes, one minute apart, then a
+    // code no table names and the records a reader must skip.
+    struct Event {
+        std::uint8_t code, state;
+    };
+    static constexpr Event kEvents[] = {
+        {LogCode::kInput1, 0},
+        {LogCode::kInput1, 1},
+        {LogCode::kInput2, 0},
+        {LogCode::kInput2, 1},
+        {33, 1},
+        {34, 1},
+        {35, 1},
+        {36, 1},
+        {37, 1},
+        {38, 1},
+        {33, 0},
+        {38, 0},
+        {LogCode::kSwitch, 0},
+        {LogCode::kSwitch, 1},
+        {LogCode::kSwitch, 2},
+        {LogCode::kSwitch, 5},
+        {LogCode::kStreaming, 0},
+        {LogCode::kStreaming, 1},
+        {LogCode::kNtp, 0},
+        {LogCode::kNtp, 1},
+        {LogCode::kPcSetup, 1},
+        {LogCode::kSetupProgrammed, 0},
+        {LogCode::kPcSetup, 0},
+        {99, 3},
+    };
+    QByteArray out;
+    QDateTime when = start;
+    for (const Event& e : kEvents) {
+        out += logRecord(when, e.code, e.state, 36);
+        when = when.addSecs(60);
+    }
+    QByteArray r = logRecord(when, 33, 1, 36);
+    r[6] = 1;  // byte 6 not 0
+    out += r;
+    r = logRecord(when, 33, 1, 36);
+    r[14] = 2;  // byte 14 not 0
+    out += r;
+    r = logRecord(when, 33, 1, 36);
+    r[15] = char(0xFF);  // T value 255
+    out += r;
+    r = logRecord(when, 33, 1, 36);
+    r[0] = char(0xFF);  // year 255
+    out += r;
+    return out;
+}
+
 void EventLog::generate(const QDateTime& now) {
     const QDate today = now.date();
     for (int back = 0; back < 12; ++back) {
@@ -42,6 +95,9 @@ void EventLog::generate(const QDateTime& now) {
         QRandomGenerator rng(static_cast<quint32>(first.year() * 100 + m));
         const int lastDay = back == 0 ? today.day() - 1 : first.daysInMonth();
         const bool full = back == 3;
+        // Half a year ago the device was switched off all month: no log.
+        if (back == 6) continue;
+        if (back == 1) recs += catalogue(QDateTime(first, QTime(6, 0)));
         int emptiesLeft = 2;
         for (int day = 1; day <= lastDay; ++day) {
             const int events = full ? 170 : static_cast<int>(rng.bounded(3));

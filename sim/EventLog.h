@@ -39,6 +39,7 @@ public:
     bool load(const QByteArray& bytes);
 
 private:
+    static QByteArray catalogue(const QDateTime& start);
     std::array<QByteArray, 12> m_months;
     std::array<int, 12> m_year{};  // the year (mod 100) the month's records belong to
 };

@@ -45,7 +45,12 @@ int main(int argc, char** argv) {
         u"A KVT video-analysis device on loopback: serves every TCP exchange of the QUORVA\n"
         "client (setup, firmware, counters, log, live pictures, SD pictures, settings,\n"
         "login, password, keep-alive, camera scan) and answers UDP discovery.\n"
-        "Meant for development, end-to-end tests and trying QUORVA without hardware.\n\n"_s +
+        "Meant for development, end-to-end tests and trying QUORVA without hardware.\n\n"
+        "A fresh device holds counts for this month and the last (with a few quarter hours\n"
+        "under another month's marker, which count for neither), and an event log for the\n"
+        "twelve months up to today: last month's begins with every event code and state and\n"
+        "the records a reader must skip, three months ago ends with the buffer-full marker,\n"
+        "and six months ago holds no log at all.\n\n"_s +
         kvtsim::FaultSet::helpText());
     p.addHelpOption();
     p.addVersionOption();

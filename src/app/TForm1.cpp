@@ -180,11 +180,11 @@ void TForm1::buildMenus() {
     m_logMenu = g->addMenu(u"Log File speichern"_s);
     m_logMenu->setObjectName(u"LogFilespeichern1"_s);
     m_logMenu->menuAction()->setObjectName(u"LogFilespeichern1"_s);
-    for (const char* month : kMonths) {
-        const QString name = QString::fromUtf8(month);
+    for (int m = 0; m < 12; ++m) {
+        const QString name = QString::fromUtf8(kMonths[m]);
         QAction* a = m_logMenu->addAction(name);
         a->setObjectName(QString(name).replace(u"ä"_s, u"ae"_s) + u"1"_s);
-        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, m] { Q_EMIT logRequested(m + 1); });
     }
     m_logMenu->menuAction()->setVisible(false);
     spacer();

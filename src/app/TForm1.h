@@ -109,6 +109,8 @@ public:
 
 Q_SIGNALS:
     void setupReplaced();
+    // A month item (1..12) of "Log File speichern".
+    void logRequested(int month);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -66,6 +66,7 @@ void addSetupCommands(CLI::App& root, Context& ctx);     // defaults encode deco
 void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
+void addCountersCommands(CLI::App& root, Context& ctx);  // counters pull|clear, log pull
 void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
 // net|stream|monitor|ntp show|set, device time, camera scan
 void addNetCommands(CLI::App& root, Context& ctx);
@@ -86,5 +87,14 @@ int usage(const QString& line);
 // input, usage or a failed exchange.
 int runSetupDiff(const QString& pathA, const QString& pathB);
 int runSetupDiffDevice(const DeviceOptions& options, const QString& path);
+// counters pull [--csv DIR]: eight lines "month M counter C: setup 1 in I out O,
+// setup 2 in I out O", month A first; with a folder also the CSV file of each
+// month that is not 0.
+int runCountersPull(const DeviceOptions& options, const QString& csvDir);
+// counters clear: exit 0 when the device acknowledges the clear frame.
+int runCountersClear(const DeviceOptions& options);
+// log pull MONTH OUT.log: the month's event log as the program writes it.
+// `silenceMs` > 0 replaces the time the device may stay silent mid-log.
+int runLogPull(const DeviceOptions& options, int month, const QString& out, int silenceMs = 0);
 
 }  // namespace quorva::cli

@@ -23,8 +23,8 @@ using namespace Qt::StringLiterals;
 // one line and leaves `failed` set.
 class Session {
 public:
-    Session(const DeviceOptions& options, SetupData& setup)
-        : m_options(options), m_link(setup, Timings{}) {
+    Session(const DeviceOptions& options, SetupData& setup, const Timings& timings = {})
+        : m_options(options), m_link(setup, timings) {
         QObject::connect(&m_link, &DeviceLink::connected, &m_loop, [this] { m_loop.quit(); });
         QObject::connect(&m_link, &DeviceLink::connectFailed, &m_loop,
                          [this](int, const QString& text) {

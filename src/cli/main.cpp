@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     addTransferCommands(app, ctx);
     addDeviceCommands(app, ctx);
     addLiveCommands(app, ctx);
+    addCountersCommands(app, ctx);
     addScheduleCommands(app, ctx);
     addNetCommands(app, ctx);
     addDiffCommands(app, ctx);

@@ -98,6 +98,9 @@ DeviceLink::DeviceLink(SetupData& setup, const Timings& timings, QObject* parent
     m_notConnectedTimer.setSingleShot(true);
     m_notConnectedTimer.setInterval(m_timings.notConnectedCloseMs);
     connect(&m_notConnectedTimer, &QTimer::timeout, this, &DeviceLink::transferDialogClose);
+    m_logTimer.setSingleShot(true);
+    m_logTimer.setInterval(m_timings.logSilenceMs);
+    connect(&m_logTimer, &QTimer::timeout, this, &DeviceLink::onLogSilence);
 }
 
 DeviceLink::~DeviceLink() {
@@ -141,6 +144,13 @@ void DeviceLink::onDisconnected() {
     // missing result for a connection that is gone.
     m_resultTimer.stop();
     resetPendingRequests();
+    // A log read cannot go on without a connection, and left standing it
+    // would take the next connection's login reply as log data.
+    if (m_pending.pendingLogRead) {
+        m_pending.pendingLogRead = false;
+        m_logTimer.stop();
+        Q_EMIT logReadAbandoned();
+    }
     qCDebug(lcLink) << "connection closed";
     Q_EMIT transferDialogClose();
     Q_EMIT disconnected();
@@ -225,6 +235,22 @@ void DeviceLink::sendFrame(int length) {
 void DeviceLink::sendUnframed(QByteArrayView bytes) {
     m_gathered = 0;
     writeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+void DeviceLink::startLogRead(QByteArrayView request) {
+    m_pending.pendingLogRead = true;
+    m_logTimer.start();
+    sendUnframed(request);
+}
+
+void DeviceLink::onLogSilence() {
+    if (!m_pending.pendingLogRead) return;
+    qCDebug(lcLink) << "event log read abandoned: no data for" << m_timings.logSilenceMs << "ms";
+    m_pending.pendingLogRead = false;
+    m_gathered = 0;
+    Q_EMIT mainStatusText(1, literal(u"Log File: keine Daten mehr vom KVT, abgebrochen"_s),
+                          StatusColour::Red);
+    Q_EMIT logReadAbandoned();
 }
 
 void DeviceLink::resetPendingRequests() {
@@ -622,6 +648,15 @@ void DeviceLink::dispatchReply(std::span<const std::uint8_t> reply) {
         return;
     }
     if (p.pendingCounterClear) {
+        // A refusal is no "counters cleared": the counts are still on the device.
+        if (ack != kAcknowledge) {
+            p.pendingKeepAlive = false;
+            p.pendingCounterClear = false;
+            Q_EMIT transferStatusColour(StatusColour::Red);
+            Q_EMIT transferStatusText(literal(u"Zählerstände nicht gelöscht: vom KVT abgelehnt"_s));
+            finish(LinkRequest::CounterClear, LinkOutcome::Refused);
+            return;
+        }
         anyReplyDone(p.pendingCounterClear, 27, LinkRequest::CounterClear);
         return;
     }
@@ -734,6 +769,12 @@ void DeviceLink::dispatchReply(std::span<const std::uint8_t> reply) {
 
 void DeviceLink::handStream(StreamKind kind, std::span<const std::uint8_t> reply) {
     if (const auto& h = m_streamHandlers[int(kind)]) h(reply);
+    if (kind != StreamKind::EventLog) return;
+    // Each piece of the log gives the device another while to send the next.
+    if (m_pending.pendingLogRead)
+        m_logTimer.start();
+    else
+        m_logTimer.stop();
 }
 
 void DeviceLink::anyReplyDone(bool& flag, int entry, LinkRequest request) {

@@ -174,6 +174,10 @@ public:
     void sendFrame(int length);
     // Unframed requests ("Pic1", "GETLO", "SDDAT", ...): sent as they stand.
     void sendUnframed(QByteArrayView bytes);
+    // Sends the event log request of a month and takes every data event as
+    // log data until the log's handler clears pendingLogRead. A device that
+    // stops sending for logSilenceMs ends the read (logReadAbandoned).
+    void startLogRead(QByteArrayView request);
     // One keep-alive tick, as the keep-alive timer runs it.
     void keepAliveTick();
 
@@ -239,6 +243,9 @@ Q_SIGNALS:
     void setupLoaded(quorva::DecodeStatus status);
     void counterDataReceived();
     void temperatureReceived(int degrees);
+    // The event log read ended without its announced length: the device
+    // stopped sending, or the connection closed.
+    void logReadAbandoned();
 
 private:
     struct Buffers;
@@ -250,6 +257,7 @@ private:
     void onReplyTimeout();
     void onKeepAliveReplyTimeout();
     void onResultTimeout();
+    void onLogSilence();
 
     int replyLengthNeeded() const;
     bool headerOnlyReply(const std::uint8_t* rx) const;
@@ -324,6 +332,8 @@ private:
     QTimer m_closeTimer;
     QTimer m_resultTimer;
     QTimer m_notConnectedTimer;
+    // Silence during an event log read.
+    QTimer m_logTimer;
 };
 
 }  // namespace quorva

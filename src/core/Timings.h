@@ -17,6 +17,7 @@ struct Timings {
     int notConnectedCloseMs = 100;     // close after the "not connected" message
     // Main window and others
     int counterExportMs = 1500;
+    int logSilenceMs = 5000;  // event log: a read that stops sending is abandoned
     int polygonFinishMs = 1500;
     int liveSilenceMs = 2000;
     int liveRateTickMs = 1000;

@@ -12,6 +12,7 @@
 #include "editor/AreaRules.h"
 #include "editor/EditorLog.h"
 #include "editor/PolygonTool.h"
+#include "editor/ui/CounterPage.h"
 #include "editor/ui/ParameterPanel.h"
 #include "editor/ui/PictureView.h"
 #include "i18n/ui/TextTargets.h"
@@ -127,6 +128,8 @@ TDrawF::TDrawF(SetupData& setup, const i18n::MessageTable& messages, Prompts& pr
     });
     connect(m_panel, &editor::ParameterPanel::alarmParametersRequested, this,
             &TDrawF::alarmParametersRequested);
+
+    connectCounterPage();
 
     // At rest the reference rectangles lie on top and get the pointer.
     m_view->bringUp(kReferenceSurface);
@@ -324,15 +327,87 @@ void TDrawF::selectSlot(int slot) {
 void TDrawF::selectSetup(int setup) {
     if (setup < 0 || setup > 1) return;
     m_data.currentSetup = setup;
-    if (m_counterMode) return;  // the counter page shows both setups' flags
+    if (m_counterMode) {
+        refreshCounterView();
+        return;
+    }
     m_view->surface(kStoredSurface)->update();
     m_view->surface(kReferenceSurface)->update();
     informIfInactive();
     refreshPanels();
 }
 
+void TDrawF::connectCounterPage() {
+    editor::CounterPage* page = counterPage();
+    editor::Surface* zones = m_view->surface(kCounterSurface);
+    zones->setPaint([this, page](QPainter& p) { editor::paintZones(p, m_zones.zones(), page->zonesShown()); });
+    connect(zones, &editor::Surface::pressed, this,
+            [this](QPoint p, Qt::MouseButton button) {
+                if (button == Qt::LeftButton) m_zones.press(p);
+            });
+    connect(zones, &editor::Surface::moved, this, [this, zones, page](QPoint p) {
+        const bool changed = m_zones.move(p, page->zonesShown());
+        switch (m_zones.shape()) {
+            case editor::ZoneEditor::Shape::Drag:
+                zones->setCursor(Qt::PointingHandCursor);
+                break;
+            case editor::ZoneEditor::Shape::SizeAll:
+                zones->setCursor(Qt::SizeAllCursor);
+                break;
+            case editor::ZoneEditor::Shape::Default:
+                zones->unsetCursor();
+                break;
+        }
+        if (changed) zones->update();
+    });
+    connect(zones, &editor::Surface::released, this, [this, zones](QPoint, Qt::MouseButton button) {
+        if (button != Qt::LeftButton) return;
+        if (m_zones.release(m_data, m_data.currentSetup)) zones->update();
+    });
+    connect(page, &editor::CounterPage::counterBoxChanged, this, [this, zones](int zone) {
+        m_zones.setHitZone(zone);
+        m_zones.loadZone(m_data, zone);
+        zones->update();
+    });
+    connect(page, &editor::CounterPage::flagsChanged, this, [this, zones] {
+        m_zones.load(m_data, m_data.currentSetup);
+        zones->update();
+    });
+    connect(page, &editor::CounterPage::readRequested, this, &TDrawF::counterReadRequested);
+    connect(page, &editor::CounterPage::clearRequested, this, [this, page] {
+        if (m_prompts.confirm(page->clearTitle(), page->clearText())) Q_EMIT counterClearRequested();
+    });
+}
+
+editor::CounterPage* TDrawF::counterPage() const {
+    return m_panel->counterPage();
+}
+
+void TDrawF::refreshCounterView() {
+    counterPage()->refreshCounterView();
+    m_zones.load(m_data, m_data.currentSetup);
+    m_view->surface(kCounterSurface)->update();
+}
+
+void TDrawF::setCounterMonths(int monthA, int monthB) {
+    counterPage()->setMonthCaptions(monthA, monthB);
+}
+
+void TDrawF::setCounterTotals(const std::array<std::uint32_t, 32>& totals) {
+    counterPage()->setTotals(totals);
+}
+
+void TDrawF::showMonth(int month) {
+    counterPage()->showMonth(month);
+}
+
+bool TDrawF::counterCsvWanted() const {
+    return counterPage()->csvWanted();
+}
+
 void TDrawF::enterCounterMode() {
     m_counterButton->setChecked(true);
+    refreshCounterView();
     if (m_counterMode) return;  // pressed again: keep the saved surface state
     m_counterMode = true;
     m_toolPanel4->hide();

@@ -10,6 +10,7 @@
 
 #include "core/Prompts.h"
 #include "core/SetupData.h"
+#include "editor/CounterZones.h"
 #include "editor/EditorTimings.h"
 #include "editor/ReferenceTool.h"
 #include "i18n/MessageTable.h"
@@ -22,6 +23,7 @@ class TextTargets;
 }
 
 namespace quorva::editor {
+class CounterPage;
 class ParameterPanel;
 class PictureView;
 class PolygonTool;
@@ -57,6 +59,18 @@ public:
     bool hatched() const { return m_hatched; }
     bool counterMode() const { return m_counterMode; }
 
+    // Counter mode ("c"): the zone surface and the counter page.
+    void enterCounterMode();
+    editor::CounterPage* counterPage() const;
+    const editor::ZoneEditor& zoneEditor() const { return m_zones; }
+    // What a counter download fills in: the month buttons' captions, the
+    // totals, and the month shown (0 A, 1 B).
+    void setCounterMonths(int monthA, int monthB);
+    void setCounterTotals(const std::array<std::uint32_t, 32>& totals);
+    void showMonth(int month);
+    // "csv-Datei speichern" is checked.
+    bool counterCsvWanted() const;
+
 Q_SIGNALS:
     // The polygon tool stored a polygon in `slot` of `setup`.
     void polygonStored(int setup, int slot);
@@ -65,6 +79,10 @@ Q_SIGNALS:
     // The image of the main window's thermal camera tool button: 12 when the
     // thermal camera is on, else 13.
     void thermalImageChanged(int image);
+    // "Zähler auslesen", and "Zähler löschen" once the operator confirmed it:
+    // the main window sends the request through the transfer dialog.
+    void counterReadRequested();
+    void counterClearRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -79,8 +97,9 @@ private:
     void polygonEnded();
     void fullFrameClicked();
     void clearClicked();
-    void enterCounterMode();
     void leaveCounterMode();
+    void connectCounterPage();
+    void refreshCounterView();
     void informIfInactive();
     void showInformation(int entry);
     void syncSelectors();
@@ -92,6 +111,7 @@ private:
 
     editor::PolygonTool* m_polygon = nullptr;
     editor::ReferenceTool m_reference;
+    editor::ZoneEditor m_zones;
     bool m_showAll = false;
     bool m_hatched = false;
     bool m_counterMode = false;

@@ -25,6 +25,7 @@ inline Timings shrunkTimings() {
     t.notConnectedCloseMs = 10;
     t.polygonFinishMs = 50;
     t.counterExportMs = 10;
+    t.logSilenceMs = 300;
     t.copyDoneMs = 10;
     t.temperatureDelayMs = 10;
     t.discoveryAnswersMs = 800;

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "core/SetupData.h"
+#include "editor/CounterZones.h"
 #include "editor/TDrawF.h"
 #include "i18n/MessageTable.h"
 #include "support/ScriptedPrompts.h"
@@ -83,5 +84,20 @@ int main(int argc, char** argv) {
     data.setups[0].banks[0].alarmArea[2].networkAlarm = 1;
     w.refreshPanels();
     save(u"sabotage"_s);
+
+    // Counter mode: three zones of setup 1, one turned, with totals shown.
+    data.global.counterFlags = 0x0B;
+    data.global.counterDeadTime = 35;
+    editor::storeZone(data, 0, 0,
+                      {QPoint(120, 300), QPoint(260, 300), QPoint(260, 380), QPoint(120, 380)});
+    editor::storeZone(data, 0, 1,
+                      {QPoint(420, 220), QPoint(560, 250), QPoint(540, 340), QPoint(400, 310)});
+    std::array<std::uint32_t, 32> totals{};
+    for (std::size_t i = 0; i < 32; ++i) totals[i] = std::uint32_t((i * 7919) % 2400);
+    w.enterCounterMode();
+    w.setCounterMonths(12, 11);
+    w.setCounterTotals(totals);
+    w.showMonth(0);
+    save(u"counter"_s);
     return 0;
 }

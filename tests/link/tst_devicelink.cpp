@@ -152,8 +152,12 @@ void TestDeviceLink::dispatchOrder_data() {
         << QStringList{u"pendingReset"_s, u"pendingClockSet"_s, u"pendingKeepAlive"_s} << 0 << QByteArray("x")
         << QStringList{u"pendingClockSet"_s} << QStringList{u"colour green"_s, u"status M28"_s, u"finished done"_s};
     QTest::newRow("counter clear")
-        << QStringList{u"pendingCounterClear"_s} << 0 << QByteArray("x")
+        << QStringList{u"pendingCounterClear"_s} << 0 << replyFrame(6, 172)
         << QStringList{} << QStringList{u"colour green"_s, u"status M27"_s, u"finished done"_s};
+    // The counts are still on a device that did not acknowledge the clear.
+    QTest::newRow("counter clear refused")
+        << QStringList{u"pendingCounterClear"_s} << 0 << QByteArray("x")
+        << QStringList{} << QStringList{u"colour red"_s, u"status 'Zählerstände nicht gelöscht: vom KVT abgelehnt'"_s, u"finished refused"_s};
     QTest::newRow("clock")
         << QStringList{u"pendingClockSet"_s, u"pendingNtpSend"_s} << 0 << replyFrame(0, 0)
         << QStringList{u"pendingNtpSend"_s} << QStringList{u"colour green"_s, u"status M29"_s, u"finished done"_s};

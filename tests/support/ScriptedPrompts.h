@@ -18,6 +18,7 @@ public:
         Icon icon = Icon::Information;
         QString title;
         QString text;
+        QString folder;  // file dialogs: the folder (or proposed file) they start in
     };
 
     QList<Shown> shown;
@@ -27,7 +28,7 @@ public:
     QStringList unexpected;
 
     void message(Icon icon, const QString& title, const QString& text) override {
-        shown.append({Shown::Message, icon, title, text});
+        shown.append({Shown::Message, icon, title, text, {}});
     }
     bool ask(const QString& title, const QString& text) override {
         return answer(Icon::Information, title, text);
@@ -49,7 +50,7 @@ public:
 
 private:
     bool answer(Icon icon, const QString& title, const QString& text) {
-        shown.append({Shown::Question, icon, title, text});
+        shown.append({Shown::Question, icon, title, text, {}});
         if (answers.isEmpty()) {
             unexpected << QStringLiteral("question without a scripted answer: ") + text;
             return false;
@@ -59,21 +60,21 @@ private:
 
 public:
     QString openFileName(const QString& title, const QString&, const QString&) override {
-        shown.append({Shown::OpenFile, Icon::Information, title, {}});
+        shown.append({Shown::OpenFile, Icon::Information, title, {}, {}});
         return nextFile(title);
     }
-    QString saveFileName(const QString& title, const QString&, const QString&,
+    QString saveFileName(const QString& title, const QString& folder, const QString&,
                          const QString&) override {
-        shown.append({Shown::SaveFile, Icon::Information, title, {}});
+        shown.append({Shown::SaveFile, Icon::Information, title, {}, folder});
         return nextFile(title);
     }
     FileChoice openFile(const QString& title, const QString&, const QStringList&, int) override {
-        shown.append({Shown::OpenFile, Icon::Information, title, {}});
+        shown.append({Shown::OpenFile, Icon::Information, title, {}, {}});
         return nextChoice(title);
     }
     FileChoice saveFile(const QString& title, const QString&, const QStringList&, int,
                         const QString&) override {
-        shown.append({Shown::SaveFile, Icon::Information, title, {}});
+        shown.append({Shown::SaveFile, Icon::Information, title, {}, {}});
         return nextChoice(title);
     }
 

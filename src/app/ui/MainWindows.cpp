@@ -41,7 +41,8 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       dvr(s.link, s.timings, s.language.messages(i18n::Section::VidF), prompts, QDir::currentPath(),
           &form1),
       copy(s.setup, s.language.messages(i18n::Section::CopyF), prompts, s.timings.copyDoneMs,
-           &form1) {
+           &form1),
+      records(s, prompts, draw, send) {
     net.setLoginDialog(&pass);
     net.setDiscoveryDialog(&udp);
     udp.setTakeOver(
@@ -65,6 +66,8 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     QObject::connect(&vid, &TVidF::pictureTaken, &draw, &TDrawF::setPicture);
     form1.setWindows(
         {&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &netconf, &firm, &info, &udp});
+    QObject::connect(&form1, &TForm1::logRequested, &records, &LogAndCounters::requestLog);
+    form1.setCounterExportHook([this] { records.exportCounters(); });
     attachSetupEditors();
 }
 

@@ -9,6 +9,7 @@
 #include "app/TCPassF.h"
 #include "app/TForm1.h"
 #include "app/TPassF.h"
+#include "app/ui/LogAndCounters.h"
 #include "core/TSendF.h"
 #include "dvr/TDvrF.h"
 #include "editor/TDrawF.h"
@@ -62,6 +63,7 @@ public:
     TTrackF track;
     TDvrF dvr;
     TCopyF copy;
+    LogAndCounters records;
 };
 
 }  // namespace quorva

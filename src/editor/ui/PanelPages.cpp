@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/SetupSummary.h"
+#include "editor/ui/CounterPage.h"
 #include "editor/ui/ParameterPanel.h"
 
 using namespace Qt::StringLiterals;
@@ -437,14 +438,14 @@ QWidget* ParameterPanel::buildSabotagePage() {
 }
 
 QWidget* ParameterPanel::buildCounterPage() {
-    // The counter zones and totals live on this page; for now it only holds
-    // the title the slot label shows in counter mode.
     auto* page = new QWidget;
     page->setObjectName(u"LMDTabSheet5"_s);
     QVBoxLayout* v = pageLayout(page);
+    // The title the slot label shows in counter mode.
     QLabel* title = label(u"Label9"_s, u"ZÄHLER"_s, page, true);
     title->hide();
-    v->addStretch(1);
+    m_counterPage = new CounterPage(m_data, page);
+    v->addWidget(m_counterPage);
     return page;
 }
 

@@ -1,5 +1,7 @@
 #include "editor/ui/ParameterPanel.h"
 
+#include "editor/ui/CounterPage.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -268,6 +270,7 @@ void ParameterPanel::setControl(const PanelControl& c, int value) {
 }
 
 void ParameterPanel::refresh() {
+    m_counterPage->refreshBasics();
     const int slot = m_data.currentSlot;
     m_slotLabel->setText(m_messages.at(kSlotLabelEntry + slot));
     setTextColour(m_slotLabel, slotColour(slot));

@@ -25,6 +25,8 @@ class QToolButton;
 
 namespace quorva::editor {
 
+class CounterPage;
+
 class ParameterPanel : public QWidget {
     Q_OBJECT
 
@@ -39,6 +41,7 @@ public:
     QLabel* slotLabel() const { return m_slotLabel; }
     QToolButton* modeButton() const { return m_modeButton; }
     QMenu* linkMenu() const { return m_linkMenu; }
+    CounterPage* counterPage() const { return m_counterPage; }
     // Which size bars (1..4 at 0..3) the operator holds.
     const std::array<bool, 4>& heldBars() const { return m_heldBars; }
 
@@ -92,7 +95,8 @@ private:
     QLabel* m_slotLabel = nullptr;
     QToolButton* m_modeButton = nullptr;
     QStackedWidget* m_pages = nullptr;
-    QWidget* m_backPanel = nullptr;  // "HINTERGRUND", visible for model 2
+    QWidget* m_backPanel = nullptr;
+    CounterPage* m_counterPage = nullptr;  // "HINTERGRUND", visible for model 2
     QButtonGroup* m_trackGroup = nullptr;
     QHash<QString, QWidget*> m_controls;
 

@@ -1,0 +1,186 @@
+// The counter and event log commands of quorva-cli: the counter download with
+// its totals and CSV files, the counter clear, and a month's event log, over
+// the same core code the main window uses.
+
+#include <CLI/CLI.hpp>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+#include "app/CounterExport.h"
+#include "app/EventLog.h"
+#include "cli/Cli.h"
+#include "cli/CliSession.h"
+#include "cli/CliValidators.h"
+#include "core/SetupData.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorva::cli {
+
+int runCountersPull(const DeviceOptions& options, const QString& csvDir) {
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+    if (!csvDir.isEmpty() && !QFileInfo(csvDir).isDir()) {
+        printError(u"quorva-cli: %1 is not a folder"_s.arg(csvDir));
+        return kExitFailed;
+    }
+    SetupData data;
+    Session session(options, data);
+    if (!session.open(*options.password)) return kExitFailed;
+    DeviceLink& link = session.link();
+    link.prepareFrame(buildCounterReadFrame());
+    link.pending().pendingCounterRead = true;
+    if (!session.request(u"counter download"_s)) return kExitFailed;
+
+    const CounterData counters(link.uploadArea().first(kCounterDataSize));
+    const CounterMonth halves[2] = {CounterMonth::A, CounterMonth::B};
+    if (!csvDir.isEmpty()) {
+        // One time for both files, as the program names them.
+        const CounterStamp stamp = counterStamp(QDateTime::currentDateTime());
+        for (CounterMonth m : halves) {
+            const int month = counters.month(m);
+            if (month == 0) continue;
+            const QString path = QDir(csvDir).filePath(counterFileName(month, stamp));
+            QString error;
+            if (!writeWholeFile(path, counters.csv(m), &error)) {
+                printError(u"quorva-cli: %1: %2"_s.arg(path, error));
+                return kExitFailed;
+            }
+        }
+    }
+    const CounterTotals totals = counters.totals();
+    for (CounterMonth m : halves)
+        for (int c = 0; c < 4; ++c) {
+            auto t = [&](int setup, bool out) {
+                return totals[std::size_t(totalsIndex(m, c, setup, out))];
+            };
+            printOut(u"month %1 counter %2: setup 1 in %3 out %4, setup 2 in %5 out %6"_s
+                         .arg(counters.month(m))
+                         .arg(c + 1)
+                         .arg(t(0, false))
+                         .arg(t(0, true))
+                         .arg(t(1, false))
+                         .arg(t(1, true)));
+        }
+    return kExitOk;
+}
+
+int runCountersClear(const DeviceOptions& options) {
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+    SetupData data;
+    Session session(options, data);
+    if (!session.open(*options.password)) return kExitFailed;
+    session.link().prepareFrame(buildCounterClearFrame());
+    session.link().pending().pendingCounterClear = true;
+    return session.request(u"counter clear"_s) ? kExitOk : kExitFailed;
+}
+
+int runLogPull(const DeviceOptions& options, int month, const QString& out, int silenceMs) {
+    if (month < 1 || month > 12) return usage(u"log pull: MONTH must be 1 to 12"_s);
+    if (out.isEmpty()) return usage(u"usage: log pull MONTH OUT.log"_s);
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+    SetupData data;
+    Timings timings;
+    if (silenceMs > 0) timings.logSilenceMs = silenceMs;
+    Session session(options, data, timings);
+    if (!session.open(*options.password)) return kExitFailed;
+    DeviceLink& link = session.link();
+
+    LogReceiver receiver;
+    receiver.start();
+    bool ended = false;
+    link.setStreamHandler(StreamKind::EventLog, [&](std::span<const std::uint8_t> bytes) {
+        if (receiver.add(bytes) == LogReceiver::State::Waiting) return;
+        link.pending().pendingLogRead = false;
+        ended = true;
+        session.wake();
+    });
+    QObject::connect(&link, &DeviceLink::logReadAbandoned, &link, [&] {
+        if (ended) return;
+        ended = true;
+        session.fail(
+            u"the device stopped sending the log of month %1 after %2 of %3 bytes"_s.arg(month)
+                .arg(receiver.received())
+                .arg(receiver.received() >= 3 ? qulonglong(receiver.announced()) + 3
+                                              : qulonglong(0)));
+    });
+    link.startLogRead(logRequest(month));
+    const bool ok = session.waitFor([&] { return ended; });
+    link.setStreamHandler(StreamKind::EventLog, {});
+    if (!ok) return kExitFailed;
+    switch (receiver.state()) {
+        case LogReceiver::State::Complete:
+            break;
+        case LogReceiver::State::Empty:
+            printError(u"quorva-cli: the device holds no log for month %1"_s.arg(month));
+            return kExitFailed;
+        case LogReceiver::State::Overflow:
+            printError(u"quorva-cli: the log of month %1 is larger than %2 bytes; nothing written"_s
+                           .arg(month)
+                           .arg(kLogBufferSize));
+            return kExitFailed;
+        case LogReceiver::State::Waiting:
+            return kExitFailed;
+    }
+    QString error;
+    if (!writeWholeFile(out, logText(receiver.stream()), &error)) {
+        printError(u"quorva-cli: %1: %2"_s.arg(out, error));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace quorva::cli
+
+namespace quorva::cli {
+
+void addCountersCommands(CLI::App& root, Context& ctx) {
+    CLI::App* counters = group(root, "counters", "The device's object counters.");
+    auto csv = std::make_shared<std::string>();
+    CLI::App* pull = counters->add_subcommand(
+        "pull",
+        "Downloads the counter data (device options needed) and prints eight lines, month A "
+        "first, then month B: 'month M counter C: setup 1 in I out O, setup 2 in I out O' (M as "
+        "the device sent it, 0 for none).");
+    pull->fallthrough();
+    pull->add_option("--csv", *csv,
+                     "also writes the CSV file of each month that is not 0 into DIR, named and "
+                     "filled as the program writes it")
+        ->type_name("DIR");
+    pull->callback(
+        [&ctx, csv] { ctx.run([&ctx, csv] { return runCountersPull(ctx.device, qs(*csv)); }); });
+    CLI::App* clear = counters->add_subcommand(
+        "clear",
+        "Clears the device's counters (device options needed); exit 0 when the device "
+        "acknowledges it.");
+    clear->fallthrough();
+    clear->callback([&ctx] { ctx.run([&ctx] { return runCountersClear(ctx.device); }); });
+
+    struct LogArgs {
+        int month = 0;
+        std::string out;
+        int silenceMs = 0;
+    };
+    auto a = std::make_shared<LogArgs>();
+    CLI::App* log = group(root, "log", "The device's event log.");
+    CLI::App* logPull = log->add_subcommand(
+        "pull",
+        "Reads the event log of MONTH from the device (device options needed) and writes it to "
+        "OUT.log as the program does. A device with no log for the month, or one that stops "
+        "sending before the announced length, is exit 1 and OUT is neither created nor changed.");
+    logPull->fallthrough();
+    logPull->add_option("MONTH", a->month, "the month, 1..12")->required()->check(kMonth);
+    logPull->add_option("OUT", a->out, "the log file to write")->type_name("OUT.log")->required();
+    logPull
+        ->add_option("--silence-ms", a->silenceMs,
+                     "how long the device may stay silent in the middle of the log (default 5000)")
+        ->type_name("MS")
+        ->check(detail::numberIn(1, 600000, "the silence"));
+    logPull->callback([&ctx, a] {
+        ctx.run([&ctx, a] { return runLogPull(ctx.device, a->month, qs(a->out), a->silenceMs); });
+    });
+}
+
+}  // namespace quorva::cli
