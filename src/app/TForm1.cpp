@@ -15,6 +15,7 @@
 
 #include "app/Session.h"
 #include "app/TCPassF.h"
+#include "alarm/TAlarmF.h"
 #include "app/TPassF.h"
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
@@ -147,7 +148,7 @@ void TForm1::buildMenus() {
     spacer();
     QMenu* b = menu(u"B1"_s, u"Bearbeiten"_s);
     later(b, u"B11"_s, u"Zeitzonen editieren"_s);
-    later(b, u"B12"_s, u"Alarmmanagement"_s);
+    item(b, u"B12"_s, u"Alarmmanagement"_s, &TForm1::editAlarmParameters);
     QMenu* e = menu(u"E1"_s, u"KVT"_s);
     item(e, u"E11"_s, u"Verbinden"_s, &TForm1::connectDevice);
     item(e, u"E12"_s, u"Verbindung trennen"_s, &TForm1::disconnectDevice);
@@ -226,7 +227,7 @@ void TForm1::buildToolBar() {
     tb->addSeparator();
     addToolButton(12, 7, act(u"F12"_s));
     tb->addSeparator();
-    addToolButton(13, 8, nullptr);  // alarm management
+    addToolButton(13, 8, act(u"B12"_s));
     tb->addSeparator();
     addToolButton(14, 9, nullptr);  // time zones
     tb->addSeparator();
@@ -466,6 +467,12 @@ void TForm1::showLiveView() {
 
 void TForm1::showToolbox() {
     if (m_windows.toolbox) m_windows.toolbox->exec();
+}
+
+void TForm1::editAlarmParameters() {
+    if (!m_windows.alarm) return;
+    m_windows.alarm->resize(placeWindows(size()).alarm);
+    m_windows.alarm->exec();
 }
 
 void TForm1::loadDefaultsCommand() {

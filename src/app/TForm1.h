@@ -31,6 +31,7 @@ class TPassF;
 class TCPassF;
 class TVidF;
 class TToolboxF;
+class TAlarmF;
 namespace i18n {
 class Relabeler;
 }
@@ -47,6 +48,7 @@ public:
         TCPassF* cpass = nullptr;
         TVidF* vid = nullptr;
         TToolboxF* toolbox = nullptr;
+        TAlarmF* alarm = nullptr;
     };
 
     TForm1(Session& session, Prompts& prompts, i18n::Relabeler& relabeler,
@@ -70,6 +72,7 @@ public:
     void toggleEditor();
     void showLiveView();
     void showToolbox();
+    void editAlarmParameters();
     void loadDefaultsCommand();
     void chooseLanguage();
 

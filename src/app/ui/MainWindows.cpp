@@ -12,6 +12,8 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     : session(s),
       relabeler(r),
       form1(s, prompts, r),
+      alarm(s.setup, s.language.messages(i18n::Section::AlarmF), prompts, s.programFolder,
+            &form1),
       send(s.link, s.language.messages(i18n::Section::SendF),
            s.language.messages(i18n::Section::Unit1), &form1),
       cpass(s.link, send, &form1),
@@ -24,6 +26,14 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       toolbox(s.link, &form1) {
     net.setLoginDialog(&pass);
     relabeler.attach(i18n::Section::Unit1, &form1);
+    relabeler.attach(i18n::Section::AlarmF, &alarm);
+    // Closing the alarm dialog, however, brings the editor's panels up to date.
+    QObject::connect(&alarm, &TAlarmF::closed, &draw, [this] {
+        draw.refreshPanels();
+        draw.repaintSurfaces();
+    });
+    QObject::connect(&draw, &TDrawF::alarmParametersRequested, &form1,
+                     &TForm1::editAlarmParameters);
     relabeler.attach(i18n::Section::CPassF, &cpass);
     draw.attachTexts(relabeler.attach(i18n::Section::DrawF, &draw));
     QObject::connect(&draw, &TDrawF::thermalImageChanged, &form1,
@@ -34,7 +44,7 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     relabeler.attach(i18n::Section::VidF, &vid);
     relabeler.attach(i18n::Section::ToolboxF, &toolbox);
     QObject::connect(&vid, &TVidF::pictureTaken, &draw, &TDrawF::setPicture);
-    form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox});
+    form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &alarm});
 }
 
 bool MainWindows::applyLanguage(const QString& languageFile) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "alarm/TAlarmF.h"
 #include "app/TCPassF.h"
 #include "app/TForm1.h"
 #include "app/TPassF.h"
@@ -33,6 +34,7 @@ public:
     Session& session;
     i18n::Relabeler& relabeler;
     TForm1 form1;
+    TAlarmF alarm;
     TSendF send;
     TCPassF cpass;
     TDrawF draw;
