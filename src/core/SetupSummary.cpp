@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "alarm/AlarmSummary.h"
+
 using namespace Qt::StringLiterals;
 
 namespace quorva {
@@ -20,13 +22,6 @@ QString linkText(std::int32_t link) {
     if (link == 0) return u"-"_s;
     const int area = link & 0x7F;
     return (link & 0x80) ? u"not %1"_s.arg(area) : QString::number(area);
-}
-
-QString alarmCodes(const AlarmArea& a) {
-    QStringList codes;
-    for (int i = 0; i < a.alarmCodeCount && i < kAlarmCodes; ++i)
-        codes << QString::number(a.alarmCode[i]);
-    return codes.isEmpty() ? u"none"_s : codes.join(u',');
 }
 
 QString mainLine(int slot, const MainArea& m) {
@@ -91,8 +86,9 @@ QString alarmLine(int slot, const AlarmArea& a) {
     if (a.mode != 5)
         s += u"\n       link %1 and %2, internal reset %3"_s.arg(
             linkText(a.link1), linkText(a.link2), listTime(kResetTimes, 12, a.internalResetTime));
-    s += u"\n       relay %1, external contact %2, network alarm %3, alarm codes %4"_s.arg(
-        onOff(a.switchRelay), onOff(a.evalExternalContact), onOff(a.networkAlarm), alarmCodes(a));
+    s += u"\n       relay %1, external contact %2, network alarm %3, alarm code (hex) %4"_s.arg(
+        onOff(a.switchRelay), onOff(a.evalExternalContact), onOff(a.networkAlarm),
+        alarm::codeHex(a));
     return s;
 }
 
@@ -128,6 +124,7 @@ QString describeSetup(const SetupData& data) {
     out += u"  relay: break contact %1, contact break contact %2, reset time %3\n"_s.arg(
         onOff(g.relayBreakContact), onOff(g.contactBreakContact),
         listTime(kResetTimes, 12, g.relayResetTime));
+    out += alarm::describeAlarmSettings(g);
     out += u"  sync mode: %1 (%2); setup 1 active %3 of 672 quarter hours, setup 2 %4\n"_s
                .arg(g.syncMode)
                .arg(g.syncMode == 1 ? u"time tables"_s : u"external contact"_s)
