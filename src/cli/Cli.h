@@ -1,12 +1,22 @@
 #pragma once
-// Command groups of quorva-cli. Each returns the process exit code:
+// The command tree of quorva-cli. Each command group adds its subcommands to
+// the root; a subcommand's callback only stores what is to be run, so that the
+// line is parsed whole (and every usage error found) before anything touches a
+// file or the device. Each run returns the process exit code:
 // 0 success, 1 bad input or a failed operation (one line on stderr),
 // 2 wrong usage.
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
+
+namespace CLI {
+class App;
+}
 
 namespace quorva::cli {
 
@@ -14,12 +24,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-// Writes one line to stderr.
+// Writes one line to stderr / stdout.
 void printError(const QString& line);
 void printOut(const QString& line);
-
-// `args` are the words after the group name.
-int runSetupCommand(const QStringList& args);
 
 // Where and how to reach the device: --host H (no default, so that nothing
 // on a network is contacted by accident), --port N, --password PW or the
@@ -30,14 +37,40 @@ struct DeviceOptions {
     std::optional<QByteArray> password;
 };
 
-// Takes the global options out of `args`, wherever they stand. False with
-// `error` set on a missing or bad value.
-bool takeGlobalOptions(QStringList& args, DeviceOptions& options, QString* error);
+struct Context {
+    DeviceOptions device;
+    // Set by the chosen subcommand's callback; run after the whole line parsed.
+    std::function<int()> action;
+    // The command draws text (a PNG with overlay texts) and so needs the
+    // fonts of a GUI application; everything else runs without one.
+    bool needsGui = false;
 
-int runSetupTransfer(const QStringList& args, const DeviceOptions& options);  // setup pull|push
-int runDeviceCommand(const QStringList& args,
-                     const DeviceOptions& options);  // device ping|clock|reset
-int runPasswordCommand(const QStringList& args, const DeviceOptions& options);  // password change
-int runLiveCommand(const QStringList& args, const DeviceOptions& options);      // live --frames N
+    // Stores what the chosen subcommand runs.
+    void run(std::function<int()> f, bool gui = false) {
+        action = std::move(f);
+        needsGui = gui;
+    }
+};
+
+// The group subcommand `name` of `root` ("setup", "device", ...), created on
+// first use, so that several files can add commands to one group.
+CLI::App* group(CLI::App& root, const std::string& name, const std::string& description);
+
+// QString from an argument as the shell passed it (UTF-8 here).
+inline QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The command groups. Each file of src/cli adds its own.
+void addSetupCommands(CLI::App& root, Context& ctx);     // defaults encode decode show
+void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
+void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
+void addLiveCommands(CLI::App& root, Context& ctx);      // live
+
+// Host and password are needed by every device command: a usage error
+// (exit 2) when one is missing.
+std::optional<int> checkConnectionOptions(const DeviceOptions& options, bool needPassword);
+
+int usage(const QString& line);
 
 }  // namespace quorva::cli

@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <optional>
 
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "core/Bitmap.h"
@@ -30,18 +34,7 @@ namespace quorva::cli {
 
 namespace {
 
-int pull(const QStringList& args, const DeviceOptions& options) {
-    QString out;
-    QString base;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--base"_s && i + 1 < args.size())
-            base = args[++i];
-        else if (args[i].startsWith(u"--"_s) || !out.isEmpty())
-            return usage(u"usage: setup pull OUT.qrs [--base BASE.qrs]"_s);
-        else
-            out = args[i];
-    }
-    if (out.isEmpty()) return usage(u"usage: setup pull OUT.qrs [--base BASE.qrs]"_s);
+int pull(const QString& out, const QString& base, const DeviceOptions& options) {
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
 
     SetupData data;
@@ -73,15 +66,13 @@ int pull(const QStringList& args, const DeviceOptions& options) {
     return kExitOk;
 }
 
-int push(const QStringList& args, const DeviceOptions& options) {
-    if (args.size() != 1 || args[0].startsWith(u"--"_s))
-        return usage(u"usage: setup push IN.qrs"_s);
+int push(const QString& in, const DeviceOptions& options) {
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
     SetupData data;
     QImage picture;
-    const SetupFileResult r = readSetupFile(args[0], data, picture);
+    const SetupFileResult r = readSetupFile(in, data, picture);
     if (!r.ok()) {
-        printError(u"quorva-cli: %1: %2"_s.arg(args[0], r.message));
+        printError(u"quorva-cli: %1: %2"_s.arg(in, r.message));
         return kExitFailed;
     }
     const EncodedImage image = encodeSetupImage(data, QDateTime::currentDateTime());
@@ -109,51 +100,7 @@ QString videoName(const LoginReply& r) {
     return u"unknown (%1)"_s.arg(r.videoByte);
 }
 
-}  // namespace
-
-bool takeGlobalOptions(QStringList& args, DeviceOptions& options, QString* error) {
-    if (const QByteArray env = qgetenv("QUORVA_PASSWORD"); !env.isNull())
-        options.password = toWin1252(QString::fromLocal8Bit(env));
-    for (qsizetype i = 0; i < args.size();) {
-        const QString& a = args[i];
-        if (a != u"--host"_s && a != u"--port"_s && a != u"--password"_s) {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            *error = u"%1 needs a value"_s.arg(a);
-            return false;
-        }
-        const QString value = args[i + 1];
-        if (a == u"--host"_s) {
-            options.host = value;
-        } else if (a == u"--port"_s) {
-            bool ok = false;
-            const uint port = value.toUInt(&ok);
-            if (!ok || port == 0 || port > 65535) {
-                *error = u"--port needs a number from 1 to 65535"_s;
-                return false;
-            }
-            options.port = quint16(port);
-        } else {
-            options.password = toWin1252(value);
-        }
-        args.remove(i, 2);
-    }
-    return true;
-}
-
-int runSetupTransfer(const QStringList& args, const DeviceOptions& options) {
-    const QString verb = args.value(0);
-    if (verb == u"pull"_s) return pull(args.mid(1), options);
-    if (verb == u"push"_s) return push(args.mid(1), options);
-    return usage(u"unknown setup command '%1'"_s.arg(verb));
-}
-
-int runDeviceCommand(const QStringList& args, const DeviceOptions& options) {
-    const QString verb = args.value(0);
-    if (args.size() != 1 || (verb != u"ping"_s && verb != u"clock"_s && verb != u"reset"_s))
-        return usage(u"usage: device ping|clock|reset"_s);
+int deviceCommand(const QString& verb, const DeviceOptions& options) {
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
     SetupData data;
     Session session(options, data);
@@ -184,11 +131,9 @@ int runDeviceCommand(const QStringList& args, const DeviceOptions& options) {
     return session.request(u"reset"_s) ? kExitOk : kExitFailed;
 }
 
-int runPasswordCommand(const QStringList& args, const DeviceOptions& options) {
-    if (args.size() != 3 || args[0] != u"change"_s)
-        return usage(u"usage: password change OLD NEW"_s);
-    const QByteArray oldPassword = toWin1252(args[1]);
-    const QByteArray newPassword = toWin1252(args[2]);
+int passwordChange(const QString& oldText, const QString& newText, const DeviceOptions& options) {
+    const QByteArray oldPassword = toWin1252(oldText);
+    const QByteArray newPassword = toWin1252(newText);
     if (oldPassword.isEmpty() || oldPassword.size() > kMaxPasswordLength || newPassword.isEmpty() ||
         newPassword.size() > kMaxPasswordLength)
         return usage(u"passwords have 1 to 10 characters"_s);
@@ -201,6 +146,77 @@ int runPasswordCommand(const QStringList& args, const DeviceOptions& options) {
     if (!session.open(*withLogin.password)) return kExitFailed;
     session.link().preparePasswordChange(oldPassword, newPassword);
     return session.request(u"password change"_s) ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+void addTransferCommands(CLI::App& root, Context& ctx) {
+    CLI::App* setup = group(root, "setup", "Setup files (.qrs) and device setup images.");
+    struct Args {
+        std::string file, base;
+    };
+    auto a = std::make_shared<Args>();
+
+    CLI::App* pullCmd = setup->add_subcommand(
+        "pull",
+        "Loads the device's setup and writes it as a setup file (device options needed). "
+        "Prints nothing.");
+    pullCmd->add_option("OUT.qrs", a->file, "the setup file to write")->required();
+    pullCmd
+        ->add_option("--base", a->base,
+                     "the setup whose picture and unsent fields are kept (default: the "
+                     "defaults and a blank picture)")
+        ->type_name("BASE.qrs");
+    pullCmd->callback(
+        [&ctx, a] { ctx.run([&ctx, a] { return pull(qs(a->file), qs(a->base), ctx.device); }); });
+
+    CLI::App* pushCmd = setup->add_subcommand(
+        "push",
+        "Sends a setup file to the device (device options needed). Prints nothing; exit 0 "
+        "when the device reports it programmed.");
+    pushCmd->add_option("IN.qrs", a->file, "the setup file to send")->required();
+    pushCmd->callback([&ctx, a] { ctx.run([&ctx, a] { return push(qs(a->file), ctx.device); }); });
+}
+
+void addDeviceCommands(CLI::App& root, Context& ctx) {
+    CLI::App* device =
+        group(root, "device", "Operations on the device itself (device options needed).");
+    struct Verb {
+        const char* name;
+        const char* help;
+    };
+    // clang-format off
+    static const Verb verbs[] = {
+        {"ping",  "Logs in and exchanges one keep-alive. Prints 'video stream: MJPEG|MPEG4|H264' and "
+                  "'SD card: yes|no'."},
+        {"clock", "Sets the device clock from this PC's clock. Prints 'device clock set from DATE "
+                  "TIME (bias N min)'."},
+        {"reset", "Resets the device. Prints nothing."},
+    };
+    // clang-format on
+    for (const Verb& v : verbs) {
+        CLI::App* cmd = device->add_subcommand(v.name, v.help);
+        const QString name = QString::fromLatin1(v.name);
+        cmd->callback(
+            [&ctx, name] { ctx.run([&ctx, name] { return deviceCommand(name, ctx.device); }); });
+    }
+
+    CLI::App* password = group(root, "password", "The device password.");
+    struct Change {
+        std::string oldPassword, newPassword;
+    };
+    auto c = std::make_shared<Change>();
+    CLI::App* change = password->add_subcommand(
+        "change",
+        "Changes the device password (1 to 10 characters each); logs in with --password, "
+        "or with OLD when none is given. Prints nothing.");
+    change->add_option("OLD", c->oldPassword, "the password now")->required();
+    change->add_option("NEW", c->newPassword, "the new password")->required();
+    change->callback([&ctx, c] {
+        ctx.run([&ctx, c] {
+            return passwordChange(qs(c->oldPassword), qs(c->newPassword), ctx.device);
+        });
+    });
 }
 
 }  // namespace quorva::cli

@@ -7,8 +7,13 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
+#include "cli/CliValidators.h"
 #include "core/SetupData.h"
 #include "live/AnalysisPainter.h"
 #include "live/LiveFeed.h"
@@ -18,7 +23,6 @@ using namespace Qt::StringLiterals;
 namespace quorva::cli {
 namespace {
 
-constexpr auto kLiveUsage = "usage: live --frames N [--snapshot FILE.png]";
 // No picture for this long while pictures are wanted: the device is not
 // serving. The receiver itself keeps asking for ever, as the window does.
 constexpr int kNoPictureMs = 10000;
@@ -44,23 +48,7 @@ bool writeSnapshot(const QString& path, const live::LivePicture& picture, QStrin
     return true;
 }
 
-}  // namespace
-
-int runLiveCommand(const QStringList& args, const DeviceOptions& options) {
-    int frames = 0;
-    QString snapshot;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--frames"_s && i + 1 < args.size()) {
-            bool ok = false;
-            frames = args[++i].toInt(&ok);
-            if (!ok || frames < 1) return usage(u"--frames needs a number of at least 1"_s);
-        } else if (args[i] == u"--snapshot"_s && i + 1 < args.size()) {
-            snapshot = args[++i];
-        } else {
-            return usage(QString::fromLatin1(kLiveUsage));
-        }
-    }
-    if (frames < 1) return usage(QString::fromLatin1(kLiveUsage));
+int live(int frames, const QString& snapshot, const DeviceOptions& options) {
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
 
     SetupData data;
@@ -105,6 +93,35 @@ int runLiveCommand(const QStringList& args, const DeviceOptions& options) {
         }
     }
     return kExitOk;
+}
+
+}  // namespace
+
+void addLiveCommands(CLI::App& root, Context& ctx) {
+    struct Args {
+        int frames = 0;
+        std::string snapshot;
+    };
+    auto a = std::make_shared<Args>();
+    CLI::App* cmd = root.add_subcommand("live",
+                                        "Receives N live pictures, decodes and parses each (device "
+                                        "options needed), then prints one "
+                                        "line 'live: N frames, F frames/s, wait W ms, decode D ms, "
+                                        "parse P ms per frame' (W: request "
+                                        "to complete picture; D, P: mean per picture).");
+    cmd->fallthrough();
+    cmd->add_option("--frames", a->frames, "how many pictures to receive")
+        ->type_name("N")
+        ->required()
+        ->check(detail::numberIn(1, 1000000, "the number of frames"));
+    cmd->add_option("--snapshot", a->snapshot,
+                    "writes the last picture as a PNG in the picture's own size (not stretched to "
+                    "800 x 600), with cells, outlines, texts and sabotage levels drawn over it")
+        ->type_name("FILE.png");
+    cmd->callback([&ctx, a] {
+        ctx.run([&ctx, a] { return live(a->frames, qs(a->snapshot), ctx.device); },
+                !a->snapshot.empty());
+    });
 }
 
 }  // namespace quorva::cli

@@ -169,17 +169,4 @@ private:
     bool m_progressShown = false;
 };
 
-inline int usage(const QString& line) {
-    printError(u"quorva-cli: "_s + line);
-    return kExitUsage;
-}
-
-// Host and password are needed by every device command.
-inline std::optional<int> checkConnectionOptions(const DeviceOptions& options, bool needPassword) {
-    if (options.host.isEmpty()) return usage(u"device commands need --host H"_s);
-    if (needPassword && !options.password)
-        return usage(u"no password: give --password PW or set QUORVA_PASSWORD"_s);
-    return std::nullopt;
-}
-
 }  // namespace quorva::cli

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include "cli/Cli.h"
 #include "core/Bitmap.h"
 #include "core/ByteIO.h"
@@ -16,34 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorva::cli {
 namespace {
-
-// Positional words and the value of --base, or an error for anything else.
-struct SetupArgs {
-    QStringList positional;
-    QString base;
-    bool hasBase = false;
-};
-
-bool splitArgs(const QStringList& args, SetupArgs& out, bool allowBase) {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (allowBase && a == u"--base"_s) {
-            if (i + 1 >= args.size() || out.hasBase) return false;
-            out.base = args[++i];
-            out.hasBase = true;
-        } else if (a.startsWith(u"--"_s)) {
-            return false;
-        } else {
-            out.positional << a;
-        }
-    }
-    return true;
-}
-
-int usage(const QString& what) {
-    printError(u"usage: quorva-cli setup %1"_s.arg(what));
-    return kExitUsage;
-}
 
 bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile f(path);
@@ -71,46 +47,38 @@ bool loadSetup(const QString& path, SetupData& data, QImage& picture) {
     return r.ok();
 }
 
-int cmdDefaults(const QStringList& args) {
-    SetupArgs a;
-    if (!splitArgs(args, a, false) || a.positional.size() != 1) return usage(u"defaults OUT.qrs"_s);
+int cmdDefaults(const QString& out) {
     SetupData data;
     loadDefaults(data);
-    return writeSetup(a.positional[0], data, blankPicture());
+    return writeSetup(out, data, blankPicture());
 }
 
-int cmdEncode(const QStringList& args) {
-    SetupArgs a;
-    if (!splitArgs(args, a, false) || a.positional.size() != 2)
-        return usage(u"encode IN.qrs OUT.img"_s);
+int cmdEncode(const QString& in, const QString& out) {
     SetupData data;
     QImage picture;
-    if (!loadSetup(a.positional[0], data, picture)) return kExitFailed;
+    if (!loadSetup(in, data, picture)) return kExitFailed;
     const EncodedImage image = encodeSetupImage(data, QDateTime::currentDateTime());
     QString error;
-    if (!writeFileSafely(a.positional[1], image.bytes, &error)) {
+    if (!writeFileSafely(out, image.bytes, &error)) {
         printError(u"setup image: "_s + error);
         return kExitFailed;
     }
     return kExitOk;
 }
 
-int cmdDecode(const QStringList& args) {
-    SetupArgs a;
-    if (!splitArgs(args, a, true) || a.positional.size() != 2)
-        return usage(u"decode IN.img OUT.qrs [--base BASE.qrs]"_s);
+int cmdDecode(const QString& inPath, const QString& out, const QString& base) {
     SetupData data;
     QImage picture = blankPicture();
-    if (a.hasBase) {
-        if (!loadSetup(a.base, data, picture)) return kExitFailed;
+    if (!base.isEmpty()) {
+        if (!loadSetup(base, data, picture)) return kExitFailed;
     } else {
         loadDefaults(data);
     }
 
-    QFile in(a.positional[0]);
+    QFile in(inPath);
     if (!in.open(QIODevice::ReadOnly)) {
-        printError(u"setup image: cannot open %1: %2"_s.arg(
-            QDir::toNativeSeparators(a.positional[0]), in.errorString()));
+        printError(u"setup image: cannot open %1: %2"_s.arg(QDir::toNativeSeparators(inPath),
+                                                            in.errorString()));
         return kExitFailed;
     }
     if (in.size() > qint64(kImageBufferSize)) {
@@ -131,15 +99,13 @@ int cmdDecode(const QStringList& args) {
             u"nothing was decoded"_s);
         return kExitFailed;
     }
-    return writeSetup(a.positional[1], data, picture);
+    return writeSetup(out, data, picture);
 }
 
-int cmdShow(const QStringList& args) {
-    SetupArgs a;
-    if (!splitArgs(args, a, false) || a.positional.size() != 1) return usage(u"show IN.qrs"_s);
+int cmdShow(const QString& in) {
     SetupData data;
     QImage picture;
-    if (!loadSetup(a.positional[0], data, picture)) return kExitFailed;
+    if (!loadSetup(in, data, picture)) return kExitFailed;
     QString text = describeSetup(data);
     text += u"Picture: %1 x %2\n"_s.arg(picture.width()).arg(picture.height());
     QFile out;
@@ -150,16 +116,43 @@ int cmdShow(const QStringList& args) {
 
 }  // namespace
 
-int runSetupCommand(const QStringList& args) {
-    const QString sub = args.value(0);
-    const QStringList rest = args.mid(1);
-    if (sub == u"defaults"_s) return cmdDefaults(rest);
-    if (sub == u"encode"_s) return cmdEncode(rest);
-    if (sub == u"decode"_s) return cmdDecode(rest);
-    if (sub == u"show"_s) return cmdShow(rest);
-    printError(
-        u"quorva-cli setup: unknown command '%1' (defaults, encode, decode, show)"_s.arg(sub));
-    return kExitUsage;
+void addSetupCommands(CLI::App& root, Context& ctx) {
+    CLI::App* setup = group(root, "setup", "Setup files (.qrs) and device setup images.");
+    struct Args {
+        std::string in, out, base;
+    };
+    auto a = std::make_shared<Args>();
+
+    CLI::App* defaults = setup->add_subcommand(
+        "defaults", "Writes the default setup as a setup file. Prints nothing.");
+    defaults->add_option("OUT.qrs", a->out, "the setup file to write")->required();
+    defaults->callback([&ctx, a] { ctx.run([a] { return cmdDefaults(qs(a->out)); }); });
+
+    CLI::App* encode = setup->add_subcommand(
+        "encode", "Writes the device setup image of a setup file. Prints nothing.");
+    encode->add_option("IN.qrs", a->in, "the setup file")->required();
+    encode->add_option("OUT.img", a->out, "the setup image to write")->required();
+    encode->callback([&ctx, a] { ctx.run([a] { return cmdEncode(qs(a->in), qs(a->out)); }); });
+
+    CLI::App* decode = setup->add_subcommand(
+        "decode",
+        "Decodes a device setup image onto a base setup and writes it as a setup file. "
+        "Prints nothing.");
+    decode->add_option("IN.img", a->in, "the setup image")->required();
+    decode->add_option("OUT.qrs", a->out, "the setup file to write")->required();
+    decode
+        ->add_option("--base", a->base,
+                     "the setup the image is decoded onto (default: the defaults)")
+        ->type_name("BASE.qrs");
+    decode->callback(
+        [&ctx, a] { ctx.run([a] { return cmdDecode(qs(a->in), qs(a->out), qs(a->base)); }); });
+
+    CLI::App* show = setup->add_subcommand(
+        "show",
+        "Prints a readable summary of a setup file: every area with its mode and points, "
+        "the global settings and the picture's size.");
+    show->add_option("IN.qrs", a->in, "the setup file")->required();
+    show->callback([&ctx, a] { ctx.run([a] { return cmdShow(qs(a->in)); }); });
 }
 
 }  // namespace quorva::cli

@@ -1,12 +1,18 @@
+// quorva-cli: setup files and device operations from scripts.
+
+#include <CLI/CLI.hpp>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstring>
+#include <iostream>
 #include <memory>
 
 #include "cli/Cli.h"
+#include "cli/CliValidators.h"
+#include "core/Text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,72 +28,131 @@ void printOut(const QString& line) {
     out << line << '\n';
 }
 
+int usage(const QString& line) {
+    printError(u"quorva-cli: "_s + line);
+    return kExitUsage;
+}
+
+std::optional<int> checkConnectionOptions(const DeviceOptions& options, bool needPassword) {
+    if (options.host.isEmpty()) return usage(u"device commands need --host H"_s);
+    if (needPassword && !options.password)
+        return usage(u"no password: give --password PW or set QUORVA_PASSWORD"_s);
+    return std::nullopt;
+}
+
+CLI::App* group(CLI::App& root, const std::string& name, const std::string& description) {
+    for (CLI::App* sub : root.get_subcommands({}))
+        if (sub->get_name() == name) return sub;
+    CLI::App* sub = root.add_subcommand(name, description);
+    // The device options may stand after the command words too.
+    sub->fallthrough();
+    return sub;
+}
+
 }  // namespace quorva::cli
 
 namespace {
 
-constexpr auto kUsage =
-    "usage: quorva-cli setup defaults OUT.qrs\n"
-    "       quorva-cli setup encode IN.qrs OUT.img\n"
-    "       quorva-cli setup decode IN.img OUT.qrs [--base BASE.qrs]\n"
-    "       quorva-cli setup show IN.qrs\n"
-    "       quorva-cli [device options] setup pull OUT.qrs [--base BASE.qrs]\n"
-    "       quorva-cli [device options] setup push IN.qrs\n"
-    "       quorva-cli [device options] device ping|clock|reset\n"
-    "       quorva-cli [device options] password change OLD NEW\n"
-    "       quorva-cli [device options] live --frames N [--snapshot FILE.png]\n"
-    "live:  receives N live pictures, decodes and parses each, then prints one line\n"
-    "       'live: N frames, F frames/s, wait W ms, decode D ms, parse P ms per frame'\n"
-    "       (W: request to complete picture; D, P: mean per picture); --snapshot writes\n"
-    "       the last picture as a PNG in the picture's own size (not stretched to\n"
-    "       800 x 600), with cells, outlines, texts and sabotage levels drawn over it\n"
-    "device options (anywhere on the line):\n"
-    "       --host H        the device's address or name (required, no default)\n"
-    "       --port N        TCP port, default 81\n"
-    "       --password PW   device password (or the environment variable QUORVA_PASSWORD;\n"
-    "                       password change logs in with OLD when none is given)\n";
+using namespace quorva::cli;
 
-// Drawing texts needs the fonts of a GUI application; everything else runs
-// without one, so only the live snapshot asks for it, on the offscreen
-// platform unless the caller chose another.
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
-    bool drawsText = false;
-    for (int i = 1; i < argc; ++i) drawsText |= std::strcmp(argv[i], "--snapshot") == 0;
-    if (!drawsText) return std::make_unique<QCoreApplication>(argc, argv);
+constexpr auto kFooter =
+    "Exit status: 0 success, 1 bad input or a failed exchange (one line on stderr says what is\n"
+    "wrong), 2 wrong usage. Output files are written whole or not at all.\n"
+    "Every command has its own --help, e.g. 'quorva-cli setup show --help'.";
+
+// Qt's own options (-platform, -style ...) are not ours: the words are handed
+// to CLI11 as the shell gave them and Qt gets only the program name.
+std::unique_ptr<QCoreApplication> makeApplication(const char* program, bool gui) {
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>(program), nullptr};
+    if (!gui) return std::make_unique<QCoreApplication>(argc, argv);
+    // Drawing texts needs the fonts of a GUI application, on the offscreen
+    // platform unless the caller chose another.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// "The following arguments were not expected: frob" -> "frob"
+std::string joinExtras(const CLI::ExtrasError& e) {
+    const std::string what = e.what();
+    const auto colon = what.find(": ");
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+CLI::App* deepestChosen(CLI::App& app) {
+    CLI::App* at = &app;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (CLI::App* sub : at->get_subcommands()) {
+            at = sub;
+            deeper = true;
+            break;
+        }
+    }
+    return at;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto app = makeApplication(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    using namespace quorva::cli;
-    if (args.isEmpty() || args.first() == u"--help"_s || args.first() == u"-h"_s) {
-        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
-        return args.isEmpty() ? kExitUsage : kExitOk;
-    }
-    DeviceOptions device;
-    QString optionError;
-    if (!takeGlobalOptions(args, device, &optionError)) {
-        printError(u"quorva-cli: "_s + optionError);
+    Context ctx;
+    CLI::App app{"quorva-cli: KVT setup files and device operations for scripts.", "quorva-cli"};
+    app.footer(kFooter);
+    app.fallthrough();
+
+    std::string host;
+    int port = 81;
+    std::string password;
+    auto* deviceGroup = "Device options (for commands that talk to a device)";
+    app.add_option("--host", host,
+                   "the device's address or name; required by device commands, no default")
+        ->type_name("H")
+        ->group(deviceGroup);
+    app.add_option("--port", port, "the device's TCP port, 1..65535 (default 81)")
+        ->type_name("N")
+        ->check(kDevicePort)
+        ->group(deviceGroup);
+    CLI::Option* passwordOption =
+        app.add_option("--password", password,
+                       "the device password (or the environment variable QUORVA_PASSWORD)")
+            ->type_name("PW")
+            ->envname("QUORVA_PASSWORD")
+            ->group(deviceGroup);
+
+    addSetupCommands(app, ctx);
+    addTransferCommands(app, ctx);
+    addDeviceCommands(app, ctx);
+    addLiveCommands(app, ctx);
+
+    if (argc <= 1) {
+        std::cerr << app.help();
         return kExitUsage;
     }
-    if (args.isEmpty()) {
-        std::fputs(kUsage, stderr);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    } catch (const CLI::ExtrasError& e) {
+        std::cerr << "quorva-cli: unknown command or argument: " << joinExtras(e) << "\n";
+        return kExitUsage;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "quorva-cli: " << e.what() << "\n";
         return kExitUsage;
     }
-    const QString group = args.takeFirst();
-    if (group == u"setup"_s) {
-        const QString verb = args.value(0);
-        if (verb == u"pull"_s || verb == u"push"_s) return runSetupTransfer(args, device);
-        return runSetupCommand(args);
+
+    ctx.device.host = QString::fromStdString(host);
+    ctx.device.port = quint16(port);
+    if (passwordOption->count() > 0 || !password.empty())
+        ctx.device.password = quorva::toWin1252(QString::fromStdString(password));
+    if (!ctx.action) {
+        // A group without its command: what the group offers.
+        CLI::App* chosen = deepestChosen(app);
+        std::cerr << "quorva-cli: " << chosen->get_name() << " needs one of its commands\n"
+                  << chosen->help("quorva-cli");
+        return kExitUsage;
     }
-    if (group == u"device"_s) return runDeviceCommand(args, device);
-    if (group == u"password"_s) return runPasswordCommand(args, device);
-    if (group == u"live"_s) return runLiveCommand(args, device);
-    printError(u"quorva-cli: unknown command '%1'"_s.arg(group));
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
+    const auto application = makeApplication(argv[0], ctx.needsGui);
+    return ctx.action();
 }

@@ -79,14 +79,14 @@ void TestCliSetup::failuresWriteNothing_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("output");  // a file that must not appear or change
     // clang-format off
-    QTest::newRow("no words")        << QStringList{} << 2 << u"usage"_s << QString();
+    QTest::newRow("no words")        << QStringList{} << 2 << u"Usage: quorva-cli"_s << QString();
     QTest::newRow("unknown group")   << QStringList{u"frob"_s} << 2 << u"unknown command"_s << QString();
     QTest::newRow("unknown setup")   << QStringList{u"setup"_s, u"frob"_s} << 2 << u"unknown command"_s << QString();
-    QTest::newRow("defaults no OUT") << QStringList{u"setup"_s, u"defaults"_s} << 2 << u"usage"_s << QString();
-    QTest::newRow("defaults two")    << QStringList{u"setup"_s, u"defaults"_s, u"a.qrs"_s, u"b.qrs"_s} << 2 << u"usage"_s << u"a.qrs"_s;
-    QTest::newRow("encode one word") << QStringList{u"setup"_s, u"encode"_s, u"good.qrs"_s} << 2 << u"usage"_s << QString();
-    QTest::newRow("base no value")   << QStringList{u"setup"_s, u"decode"_s, u"x.img"_s, u"o.qrs"_s, u"--base"_s} << 2 << u"usage"_s << u"o.qrs"_s;
-    QTest::newRow("unknown option")  << QStringList{u"setup"_s, u"show"_s, u"good.qrs"_s, u"--all"_s} << 2 << u"usage"_s << QString();
+    QTest::newRow("defaults no OUT") << QStringList{u"setup"_s, u"defaults"_s} << 2 << u"OUT.qrs is required"_s << QString();
+    QTest::newRow("defaults two")    << QStringList{u"setup"_s, u"defaults"_s, u"a.qrs"_s, u"b.qrs"_s} << 2 << u"unknown command or argument: b.qrs"_s << u"a.qrs"_s;
+    QTest::newRow("encode one word") << QStringList{u"setup"_s, u"encode"_s, u"good.qrs"_s} << 2 << u"OUT.img is required"_s << QString();
+    QTest::newRow("base no value")   << QStringList{u"setup"_s, u"decode"_s, u"x.img"_s, u"o.qrs"_s, u"--base"_s} << 2 << u"--base: 1 required BASE.qrs missing"_s << u"o.qrs"_s;
+    QTest::newRow("unknown option")  << QStringList{u"setup"_s, u"show"_s, u"good.qrs"_s, u"--all"_s} << 2 << u"unknown command or argument: --all"_s << QString();
     QTest::newRow("encode missing")  << QStringList{u"setup"_s, u"encode"_s, u"none.qrs"_s, u"o.img"_s} << 1 << u"setup file: cannot open"_s << u"o.img"_s;
     QTest::newRow("encode bad file") << QStringList{u"setup"_s, u"encode"_s, u"bad.qrs"_s, u"existing.out"_s} << 1 << u"setup file: global block length 9000 exceeds 8020"_s << u"existing.out"_s;
     QTest::newRow("show bad file")   << QStringList{u"setup"_s, u"show"_s, u"bad.qrs"_s} << 1 << u"global block length 9000 exceeds 8020"_s << QString();

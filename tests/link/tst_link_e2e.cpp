@@ -333,9 +333,9 @@ void TestLinkE2e::cli_data() {
     QTest::newRow("password refused") << QStringList{u"password"_s, u"change"_s, u"1234"_s, u"abcd"_s, u"--password"_s, u"1234"_s} << u"result:1"_s << 1
                                       << u"quorva-cli: password change: the device reported a programming result other than \"0\"\n"_s;
     QTest::newRow("upload refused")   << QStringList{u"setup"_s, u"push"_s, u"@defaults"_s}  << u"refuse:83"_s << 1 << u"quorva-cli: setup upload: refused by the device"_s;
-    QTest::newRow("no host")          << QStringList{u"--host"_s}                            << QString() << 2 << u"quorva-cli: --host needs a value\n"_s;
-    QTest::newRow("bad port")         << QStringList{u"device"_s, u"ping"_s, u"--port"_s, u"70000"_s} << QString() << 2 << u"quorva-cli: --port needs"_s;
-    QTest::newRow("unknown verb")     << QStringList{u"device"_s, u"explode"_s}              << QString() << 2 << u"quorva-cli: usage: device ping|clock|reset\n"_s;
+    QTest::newRow("no host")          << QStringList{u"--host"_s}                            << QString() << 2 << u"quorva-cli: --host: 1 required H missing\n"_s;
+    QTest::newRow("bad port")         << QStringList{u"device"_s, u"ping"_s, u"--port"_s, u"70000"_s} << QString() << 2 << u"quorva-cli: --port: a port must be a whole number from 1 to 65535, not '70000'\n"_s;
+    QTest::newRow("unknown verb")     << QStringList{u"device"_s, u"explode"_s}              << QString() << 2 << u"quorva-cli: unknown command or argument: explode\n"_s;
     // clang-format on
 }
 

@@ -139,8 +139,8 @@ void TestVidE2e::cliLive_data() {
     QTest::newRow("five pictures")     << QStringList{u"--password"_s, u"1234"_s, u"live"_s, u"--frames"_s, u"5"_s} << 0 << line << u"^$"_s;
     QTest::newRow("with a snapshot")   << QStringList{u"--password"_s, u"1234"_s, u"live"_s, u"--frames"_s, u"5"_s, u"--snapshot"_s, u"SNAP"_s} << 0 << line << u""_s;
     QTest::newRow("wrong password")    << QStringList{u"--password"_s, u"9999"_s, u"live"_s, u"--frames"_s, u"5"_s} << 1 << u"^$"_s << u"login refused"_s;
-    QTest::newRow("no --frames")       << QStringList{u"--password"_s, u"1234"_s, u"live"_s} << 2 << u"^$"_s << u"usage: live --frames N"_s;
-    QTest::newRow("--frames 0")        << QStringList{u"--password"_s, u"1234"_s, u"live"_s, u"--frames"_s, u"0"_s} << 2 << u"^$"_s << u"at least 1"_s;
+    QTest::newRow("no --frames")       << QStringList{u"--password"_s, u"1234"_s, u"live"_s} << 2 << u"^$"_s << u"--frames is required"_s;
+    QTest::newRow("--frames 0")        << QStringList{u"--password"_s, u"1234"_s, u"live"_s, u"--frames"_s, u"0"_s} << 2 << u"^$"_s << u"--frames: the number of frames must be a whole number from 1 to"_s;
     QTest::newRow("snapshot unwritable") << QStringList{u"--password"_s, u"1234"_s, u"live"_s, u"--frames"_s, u"2"_s, u"--snapshot"_s, u"/nonexistent-dir/x.png"_s} << 1 << u"^live: 2 frames"_s << u"x.png"_s;
     // clang-format on
 }

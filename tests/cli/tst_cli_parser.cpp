@@ -1,0 +1,128 @@
+// The command line of quorva-cli without a device: every command's help, the
+// usage errors with their exit code 2 and their one line, and the device
+// options wherever they stand. Nothing here reaches a network: a command that
+// would connect is stopped by a usage error first.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& args, const QString& password = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QUORVA_PASSWORD"_s);
+    if (!password.isNull()) env.insert(u"QUORVA_PASSWORD"_s, password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUORVA_CLI), args);
+    if (!p.waitForFinished(60000)) return {-1, {}, u"did not finish"_s};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace
+
+class TestCliParser : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void help_data();
+    void help();
+    void usageErrors_data();
+    void usageErrors();
+    void passwordFromEnvironment();
+};
+
+// Every command answers --help on stdout with exit 0, names itself in its
+// usage line and says what it prints.
+void TestCliParser::help_data() {
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("says");
+    // clang-format off
+    QTest::newRow("root")            << QStringList{}                              << u"Exit status: 0 success"_s;
+    QTest::newRow("setup")           << QStringList{u"setup"_s}                    << u"Subcommands:"_s;
+    QTest::newRow("setup defaults")  << QStringList{u"setup"_s, u"defaults"_s}     << u"Prints nothing"_s;
+    QTest::newRow("setup encode")    << QStringList{u"setup"_s, u"encode"_s}       << u"Prints nothing"_s;
+    QTest::newRow("setup decode")    << QStringList{u"setup"_s, u"decode"_s}       << u"--base BASE.qrs"_s;
+    QTest::newRow("setup show")      << QStringList{u"setup"_s, u"show"_s}         << u"Prints a readable summary"_s;
+    QTest::newRow("setup pull")      << QStringList{u"setup"_s, u"pull"_s}         << u"device options needed"_s;
+    QTest::newRow("setup push")      << QStringList{u"setup"_s, u"push"_s}         << u"exit 0 when the device"_s;
+    QTest::newRow("device")          << QStringList{u"device"_s}                   << u"ping"_s;
+    QTest::newRow("device ping")     << QStringList{u"device"_s, u"ping"_s}        << u"Prints 'video stream:"_s;
+    QTest::newRow("device clock")    << QStringList{u"device"_s, u"clock"_s}       << u"Prints 'device clock set from"_s;
+    QTest::newRow("device reset")    << QStringList{u"device"_s, u"reset"_s}       << u"Prints nothing"_s;
+    QTest::newRow("password change") << QStringList{u"password"_s, u"change"_s}    << u"OLD"_s;
+    QTest::newRow("live")            << QStringList{u"live"_s}                     << u"--frames N"_s;
+    // clang-format on
+}
+
+void TestCliParser::help() {
+    QFETCH(QStringList, words);
+    QFETCH(QString, says);
+    const Run r = cli(words + QStringList{u"--help"_s});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    const QString usageLine = (QStringList{u"Usage: quorva-cli"_s} + words).join(u' ');
+    QVERIFY2(r.out.contains(usageLine), qPrintable(r.out));
+    QVERIFY2(r.out.contains(says), qPrintable(r.out));
+}
+
+// Usage errors: exit 2, one line naming the fault (or, for a group without
+// its command, that line and the group's help), nothing on stdout.
+void TestCliParser::usageErrors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("firstLine");
+    // clang-format off
+    QTest::newRow("nothing")             << QStringList{}                                                          << u"quorva-cli: KVT setup files"_s;
+    QTest::newRow("unknown group")       << QStringList{u"frob"_s}                                                  << u"quorva-cli: unknown command or argument: frob"_s;
+    QTest::newRow("group alone")         << QStringList{u"device"_s}                                                << u"quorva-cli: device needs one of its commands"_s;
+    QTest::newRow("unknown command")     << QStringList{u"device"_s, u"explode"_s}                                  << u"quorva-cli: unknown command or argument: explode"_s;
+    QTest::newRow("missing file")        << QStringList{u"setup"_s, u"show"_s}                                      << u"quorva-cli: IN.qrs is required"_s;
+    QTest::newRow("unknown option")      << QStringList{u"setup"_s, u"show"_s, u"x.qrs"_s, u"--all"_s}             << u"quorva-cli: unknown command or argument: --all"_s;
+    QTest::newRow("port too large")      << QStringList{u"--port"_s, u"70000"_s, u"device"_s, u"ping"_s}           << u"quorva-cli: --port: a port must be a whole number from 1 to 65535, not '70000'"_s;
+    QTest::newRow("port zero")           << QStringList{u"device"_s, u"ping"_s, u"--port"_s, u"0"_s}               << u"quorva-cli: --port: a port must be a whole number from 1 to 65535, not '0'"_s;
+    QTest::newRow("port not a number")   << QStringList{u"device"_s, u"ping"_s, u"--port"_s, u"8x"_s}              << u"quorva-cli: --port: a port must be a whole number from 1 to 65535, not '8x'"_s;
+    QTest::newRow("port negative")       << QStringList{u"device"_s, u"ping"_s, u"--port"_s, u"-1"_s}              << u"quorva-cli: --port"_s;
+    QTest::newRow("host without value")  << QStringList{u"--host"_s}                                                << u"quorva-cli: --host: 1 required H missing"_s;
+    QTest::newRow("no host")             << QStringList{u"--password"_s, u"1234"_s, u"device"_s, u"ping"_s}         << u"quorva-cli: device commands need --host H"_s;
+    QTest::newRow("no host, opts after") << QStringList{u"device"_s, u"reset"_s, u"--password"_s, u"1234"_s}        << u"quorva-cli: device commands need --host H"_s;
+    QTest::newRow("no password")         << QStringList{u"device"_s, u"ping"_s, u"--host"_s, u"127.0.0.1"_s}        << u"quorva-cli: no password: give --password PW or set QUORVA_PASSWORD"_s;
+    QTest::newRow("frames zero")         << QStringList{u"live"_s, u"--frames"_s, u"0"_s}                           << u"quorva-cli: --frames: the number of frames must be a whole number from 1 to 1000000, not '0'"_s;
+    QTest::newRow("frames missing")      << QStringList{u"live"_s}                                                  << u"quorva-cli: --frames is required"_s;
+    QTest::newRow("password one word")   << QStringList{u"password"_s, u"change"_s, u"1234"_s}                      << u"quorva-cli: NEW is required"_s;
+    // clang-format on
+}
+
+void TestCliParser::usageErrors() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, firstLine);
+    const Run r = cli(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    QVERIFY2(r.err.section(u'\n', 0, 0).startsWith(firstLine), qPrintable(r.err));
+}
+
+// QUORVA_PASSWORD stands in for --password: with it, the missing host is the
+// only fault left; without either, the password is missing.
+void TestCliParser::passwordFromEnvironment() {
+    const QStringList noHost{u"device"_s, u"ping"_s};
+    QCOMPARE(cli(noHost, u"1234"_s).err, u"quorva-cli: device commands need --host H\n"_s);
+    const QStringList args{u"--host"_s, u"127.0.0.1"_s, u"--port"_s,
+                           u"1"_s,      u"device"_s,    u"ping"_s};
+    QCOMPARE(cli(args).err,
+             u"quorva-cli: no password: give --password PW or set QUORVA_PASSWORD\n"_s);
+}
+
+QTEST_GUILESS_MAIN(TestCliParser)
+#include "tst_cli_parser.moc"
