@@ -66,6 +66,12 @@ void addSetupCommands(CLI::App& root, Context& ctx);     // defaults encode deco
 void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
+void addAlarmCommands(CLI::App& root, Context& ctx);     // setup alarm-codes
+
+// setup alarm-codes IN OUT --system N --index I: managementSystem = N (0..9),
+// managementIndex = I - 1 (I = 1..64), then the codes as the alarm dialog's
+// "OK" generates them. Out of range: exit 1, nothing written.
+int runSetupAlarmCodes(const QString& in, const QString& out, int system, int index);
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     addTransferCommands(app, ctx);
     addDeviceCommands(app, ctx);
     addLiveCommands(app, ctx);
+    addAlarmCommands(app, ctx);
 
     if (argc <= 1) {
         std::cerr << app.help();
