@@ -13,9 +13,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "alarm/TAlarmF.h"
 #include "app/Session.h"
 #include "app/TCPassF.h"
-#include "alarm/TAlarmF.h"
 #include "app/TPassF.h"
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
