@@ -324,9 +324,26 @@ void TForm1::updateTitle(const QString& fileName) {
 }
 
 void TForm1::updateThermalButton() {
-    if (m_thermalButton && m_thermalButton->defaultAction())
-        m_thermalButton->defaultAction()->setIcon(
-            picture(m_session.setup.global.thermalActive == 1 ? 12 : 13));
+    setThermalImage(m_session.setup.global.thermalActive == 1 ? 12 : 13);
+}
+
+void TForm1::setThermalImage(int image) {
+    if (m_thermalButton && m_thermalButton->defaultAction() && (image == 12 || image == 13))
+        m_thermalButton->defaultAction()->setIcon(picture(image));
+}
+
+void TForm1::setCommand(const QString& item, int button, const std::function<void()>& command) {
+    QList<QAction*> actions;
+    if (!item.isEmpty())
+        if (auto* a = findChild<QAction*>(item)) actions << a;
+    if (button != 0)
+        if (auto* b = findChild<QToolButton*>(u"ToolButton%1"_s.arg(button)))
+            if (b->defaultAction() && !actions.contains(b->defaultAction()))
+                actions << b->defaultAction();
+    for (QAction* a : actions) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [command] { command(); });
+    }
 }
 
 // ---- commands ----------------------------------------------------------------

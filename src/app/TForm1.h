@@ -86,6 +86,12 @@ public:
     void languageApplied();
     // The thermal button's picture follows thermalActive.
     void updateThermalButton();
+    // Image 12 (on) or 13 (off) on the thermal button, as a window asks.
+    void setThermalImage(int image);
+    // Enables menu item `item` (none when empty) and tool button `button`
+    // (none when 0) and lets both run `command`: the windows created after
+    // the main window hook themselves in this way.
+    void setCommand(const QString& item, int button, const std::function<void()>& command);
     // Where the area editor is shown (placed by the main window's size).
     QRect editorFrameGeometry() const;
     // The DVR tool button and the "Log File speichern" menu.

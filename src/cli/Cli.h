@@ -72,6 +72,7 @@ void addAlarmCommands(CLI::App& root, Context& ctx);     // setup alarm-codes
 // managementIndex = I - 1 (I = 1..64), then the codes as the alarm dialog's
 // "OK" generates them. Out of range: exit 1, nothing written.
 int runSetupAlarmCodes(const QString& in, const QString& out, int system, int index);
+void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     addDeviceCommands(app, ctx);
     addLiveCommands(app, ctx);
     addAlarmCommands(app, ctx);
+    addScheduleCommands(app, ctx);
 
     if (argc <= 1) {
         std::cerr << app.help();

@@ -11,6 +11,7 @@
 #include "alarm/AlarmRules.h"
 #include "core/Bitmap.h"
 #include "core/ByteIO.h"
+#include "tracking/TrackingRules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +123,7 @@ SetupFileResult parseSetupFile(const QByteArray& bytes, SetupData& data, QImage&
     setupFromBytes(data.setups[1], setup2);
     globalFromBytes(data.global, global);
     alarm::repairAlarmSettings(data);
+    tracking::repairDomeAccess(data.global);
     data.currentSetup = 0;
     data.currentBank = 0;
     data.currentSlot = 0;

@@ -5,6 +5,7 @@
 
 #include "alarm/AlarmRules.h"
 #include "core/ByteIO.h"
+#include "tracking/TrackingRules.h"
 
 namespace quorva {
 namespace {
@@ -467,6 +468,7 @@ DecodeStatus decodeSetupImage(std::span<const std::uint8_t> image, SetupData& da
     }
     decodeGlobal(image.data() + goff, data.global);
     alarm::repairAlarmSettings(data);
+    tracking::repairDomeAccess(data.global);
     return DecodeStatus::Ok;
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "alarm/AlarmSummary.h"
+#include "schedule/ScheduleSummary.h"
 
 using namespace Qt::StringLiterals;
 
@@ -92,12 +93,6 @@ QString alarmLine(int slot, const AlarmArea& a) {
     return s;
 }
 
-int activeQuarterHours(const std::int32_t (&table)[672]) {
-    int n = 0;
-    for (std::int32_t v : table) n += v == 1;
-    return n;
-}
-
 }  // namespace
 
 QString describeSetup(const SetupData& data) {
@@ -125,23 +120,11 @@ QString describeSetup(const SetupData& data) {
         onOff(g.relayBreakContact), onOff(g.contactBreakContact),
         listTime(kResetTimes, 12, g.relayResetTime));
     out += alarm::describeAlarmSettings(g);
-    out += u"  sync mode: %1 (%2); setup 1 active %3 of 672 quarter hours, setup 2 %4\n"_s
-               .arg(g.syncMode)
-               .arg(g.syncMode == 1 ? u"time tables"_s : u"external contact"_s)
-               .arg(activeQuarterHours(g.timeTable[0]))
-               .arg(activeQuarterHours(g.timeTable[1]));
+    out += schedule::describeTimeTables(g);
     out += u"  counters: flags 0x%1, dead time %2\n"_s.arg(g.counterFlags, 2, 16, QChar(u'0'))
                .arg(g.counterDeadTime);
-    out +=
-        u"  tracking: %1, dome type %2, mode %3, zoom distance %4\n"_s.arg(onOff(g.trackingActive))
-            .arg(g.domeType)
-            .arg(g.trackingMode)
-            .arg(g.zoomDistance);
-    out += u"  thermal: %1, maker %2, alarm suppression %3, FFC control %4 interval %5\n"_s
-               .arg(onOff(g.thermalActive))
-               .arg(g.thermalMaker)
-               .arg(onOff(g.thermalAlarmSuppression), onOff(g.ffcControlOn))
-               .arg(g.ffcInterval);
+    out += schedule::describeThermal(g);
+    out += schedule::describeTracking(g);
     return out;
 }
 

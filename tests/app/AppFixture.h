@@ -25,6 +25,7 @@ inline Timings shrunkTimings() {
     t.notConnectedCloseMs = 10;
     t.polygonFinishMs = 50;
     t.counterExportMs = 10;
+    t.copyDoneMs = 10;
     return t;
 }
 

@@ -14,6 +14,10 @@
 #include "live/TToolboxF.h"
 #include "live/TVidF.h"
 #include "network/TNetF.h"
+#include "alarm/TThermalF.h"
+#include "schedule/TCopyF.h"
+#include "schedule/TTimeF.h"
+#include "tracking/TTrackF.h"
 
 namespace quorva {
 
@@ -31,6 +35,10 @@ public:
     // False when Language.ini is missing (the caller warns).
     bool applyLanguage(const QString& languageFile = {});
 
+private:
+    void attachSetupEditors();
+
+public:
     Session& session;
     i18n::Relabeler& relabeler;
     TForm1 form1;
@@ -40,8 +48,12 @@ public:
     TDrawF draw;
     TNetF net;
     TPassF pass;
+    TTimeF time;
     TVidF vid;
     TToolboxF toolbox;
+    TThermalF thermal;
+    TTrackF track;
+    TCopyF copy;
 };
 
 }  // namespace quorva

@@ -1,0 +1,165 @@
+// quorva-cli's time zone copy and the summary lines of the time zone,
+// thermal camera and tracking settings, run as a separate process.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/SetupFile.h"
+#include "tracking/TrackingRules.h"
+
+using namespace quorva;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int code;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& args, const QString& cwd) {
+    QProcess p;
+    p.setWorkingDirectory(cwd);
+    p.start(QStringLiteral(QUORVA_CLI), args);
+    if (!p.waitForFinished(60000)) return {-1, {}, u"did not finish"_s};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QImage testPicture() {
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(QColor(10, 120, 200));
+    return pic;
+}
+
+}  // namespace
+
+class TestCliSchedule : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void copyZone_data();
+    void copyZone();
+    void copyZoneRefuses_data();
+    void copyZoneRefuses();
+    void showSummarises();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SetupData> m_data;
+};
+
+void TestCliSchedule::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_data = std::make_unique<SetupData>();
+    loadDefaults(*m_data);
+    m_data->setups[0].banks[0].alarmArea[2].matchPercent = 11;
+    m_data->setups[1].banks[0].alarmArea[2].matchPercent = 22;
+    m_data->global.counterZones[3] = 7;
+    m_data->global.counterZones[64 + 3] = 9;
+    QVERIFY(writeSetupFile(path(u"in.qrs"_s), *m_data, testPicture(), QDateTime::currentDateTime())
+                .ok());
+}
+
+void TestCliSchedule::copyZone_data() {
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("expectedFlags");
+    QTest::addColumn<int>("match");  // matchPercent of both setups afterwards
+    QTest::addColumn<int>("zoneByte");
+    QTest::newRow("1 -> 2") << 0x05 << u"1"_s << 0x55 << 11 << 7;
+    QTest::newRow("2 -> 1") << 0x30 << u"2"_s << 0x33 << 22 << 9;
+}
+
+void TestCliSchedule::copyZone() {
+    QFETCH(int, flags);
+    QFETCH(QString, from);
+    QFETCH(int, expectedFlags);
+    QFETCH(int, match);
+    QFETCH(int, zoneByte);
+    m_data->global.counterFlags = flags;
+    QVERIFY(writeSetupFile(path(u"in.qrs"_s), *m_data, testPicture(), QDateTime::currentDateTime())
+                .ok());
+    const Run r = cli({u"setup"_s, u"copy-zone"_s, u"in.qrs"_s, u"out.qrs"_s, u"--from"_s, from},
+                      m_dir->path());
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.isEmpty());
+    auto out = std::make_unique<SetupData>();
+    QImage pic;
+    QVERIFY(readSetupFile(path(u"out.qrs"_s), *out, pic).ok());
+    QCOMPARE(out->global.counterFlags, expectedFlags);
+    QCOMPARE(out->setups[0].banks[0].alarmArea[2].matchPercent, match);
+    QCOMPARE(out->setups[1].banks[0].alarmArea[2].matchPercent, match);
+    QCOMPARE(int(out->global.counterZones[3]), zoneByte);
+    QCOMPARE(int(out->global.counterZones[64 + 3]), zoneByte);
+    QCOMPARE(std::memcmp(out->global.timeTable, m_data->global.timeTable,
+                         sizeof m_data->global.timeTable),
+             0);
+    QCOMPARE(pic, testPicture());
+}
+
+void TestCliSchedule::copyZoneRefuses_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    const QString c = u"copy-zone"_s;
+    // clang-format off
+    QTest::newRow("from 3")        << QStringList{c, u"in.qrs"_s, u"out.qrs"_s, u"--from"_s, u"3"_s} << 2;
+    QTest::newRow("from x")        << QStringList{c, u"in.qrs"_s, u"out.qrs"_s, u"--from"_s, u"x"_s} << 2;
+    QTest::newRow("missing input") << QStringList{c, u"no.qrs"_s, u"out.qrs"_s, u"--from"_s, u"1"_s} << 1;
+    QTest::newRow("no --from")     << QStringList{c, u"in.qrs"_s, u"out.qrs"_s}                      << 2;
+    QTest::newRow("unknown flag")  << QStringList{c, u"in.qrs"_s, u"out.qrs"_s, u"--to"_s, u"1"_s}   << 2;
+    // clang-format on
+}
+
+void TestCliSchedule::copyZoneRefuses() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    const Run r = cli(QStringList{u"setup"_s} + args, m_dir->path());
+    QCOMPARE(r.code, code);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!r.err.isEmpty());
+    QVERIFY(!QFile::exists(path(u"out.qrs"_s)));
+}
+
+void TestCliSchedule::showSummarises() {
+    GlobalBlock& g = m_data->global;
+    g.syncMode = 0;
+    for (int q = 32; q < 48; ++q) g.timeTable[1][q * 7 + 2] = 1;
+    for (int q = 0; q < 96; ++q) g.timeTable[0][q * 7 + 6] = 0;
+    g.thermalActive = 1;
+    g.thermalMaker = 1;
+    g.thermalAlarmSuppression = 5;
+    g.ffcControlOn = 1;
+    g.ffcInterval = 2;
+    g.trackingActive = 1;
+    g.trackingMode = tracking::ZoomOut;
+    g.domeType = 7;
+    tracking::assignZone(g, 33, 12, 1);
+    tracking::DomeAccess a;
+    a.ip = {127, 0, 0, 1};
+    a.user = "op";
+    tracking::writeDome(g, 0, a);
+    tracking::setDomePort(g, 0, 8080);
+    g.homePosition[0] = 4;
+    g.homePosition[1] = 30;
+    QVERIFY(writeSetupFile(path(u"in.qrs"_s), *m_data, testPicture(), QDateTime::currentDateTime())
+                .ok());
+    const Run r = cli({u"setup"_s, u"show"_s, u"in.qrs"_s}, m_dir->path());
+    QCOMPARE(r.code, 0);
+    for (
+        const QString& line :
+        {u"  sync mode: 0 (time server"_s,
+         u"  setup 1 active quarter hours, days 0-6: 96 96 96 96 96 96 0\n"_s,
+         u"  setup 2 active quarter hours, days 0-6: 0 0 16 0 0 0 0\n"_s,
+         u"  thermal: on, maker Flir, alarm suppression 7 sec, FFC control on, FFC interval 2 min\n"_s,
+         u"  tracking: on, mode zoom out, zoom distance 5, alarm dependent off, dome type 7 (Santec)\n"_s,
+         u"  dome 1: 127.0.0.1 port 8080, login off, user \"op\", password none, home preset 4 after 30s\n"_s,
+         u"  zones with a preset: 1\n    zone 33 (row 2, column 1): preset 12, dome 2\n"_s})
+        QVERIFY2(r.out.contains(line), qPrintable(line + u"\n---\n"_s + r.out));
+}
+
+QTEST_GUILESS_MAIN(TestCliSchedule)
+#include "tst_cli_schedule.moc"
