@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "alarm/TAlarmF.h"
 #include "app/Session.h"
 #include "app/TCPassF.h"
 #include "app/TPassF.h"
@@ -152,7 +153,7 @@ void TForm1::buildMenus() {
     spacer();
     QMenu* b = menu(u"B1"_s, u"Bearbeiten"_s);
     later(b, u"B11"_s, u"Zeitzonen editieren"_s);
-    later(b, u"B12"_s, u"Alarmmanagement"_s);
+    item(b, u"B12"_s, u"Alarmmanagement"_s, &TForm1::editAlarmParameters);
     QMenu* e = menu(u"E1"_s, u"KVT"_s);
     item(e, u"E11"_s, u"Verbinden"_s, &TForm1::connectDevice);
     item(e, u"E12"_s, u"Verbindung trennen"_s, &TForm1::disconnectDevice);
@@ -231,7 +232,7 @@ void TForm1::buildToolBar() {
     tb->addSeparator();
     addToolButton(12, 7, act(u"F12"_s));
     tb->addSeparator();
-    addToolButton(13, 8, nullptr);  // alarm management
+    addToolButton(13, 8, act(u"B12"_s));
     tb->addSeparator();
     addToolButton(14, 9, nullptr);  // time zones
     tb->addSeparator();
@@ -513,6 +514,12 @@ void TForm1::showDiscovery() {
 
 void TForm1::showInfo() {
     if (m_windows.info) m_windows.info->exec();
+}
+
+void TForm1::editAlarmParameters() {
+    if (!m_windows.alarm) return;
+    m_windows.alarm->resize(placeWindows(size()).alarm);
+    m_windows.alarm->exec();
 }
 
 void TForm1::loadDefaultsCommand() {

@@ -34,6 +34,7 @@ class TVidF;
 class TToolboxF;
 class TNetConF;
 class DeviceSetupMemory;
+class TAlarmF;
 namespace i18n {
 class Relabeler;
 }
@@ -54,6 +55,7 @@ public:
         QDialog* firmware = nullptr;   // TFirmF
         QDialog* info = nullptr;       // TInfoF
         QDialog* discovery = nullptr;  // TUDPF
+        TAlarmF* alarm = nullptr;
     };
 
     TForm1(Session& session, Prompts& prompts, i18n::Relabeler& relabeler,
@@ -81,6 +83,7 @@ public:
     void showFirmware();
     void showDiscovery();
     void showInfo();
+    void editAlarmParameters();
     void loadDefaultsCommand();
     void chooseLanguage();
 

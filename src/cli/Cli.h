@@ -67,6 +67,12 @@ void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
 void addCountersCommands(CLI::App& root, Context& ctx);  // counters pull|clear, log pull
+void addAlarmCommands(CLI::App& root, Context& ctx);     // setup alarm-codes
+
+// setup alarm-codes IN OUT --system N --index I: managementSystem = N (0..9),
+// managementIndex = I - 1 (I = 1..64), then the codes as the alarm dialog's
+// "OK" generates them. Out of range: exit 1, nothing written.
+int runSetupAlarmCodes(const QString& in, const QString& out, int system, int index);
 void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
 // net|stream|monitor|ntp show|set, device time, camera scan
 void addNetCommands(CLI::App& root, Context& ctx);

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     addDeviceCommands(app, ctx);
     addLiveCommands(app, ctx);
     addCountersCommands(app, ctx);
+    addAlarmCommands(app, ctx);
     addScheduleCommands(app, ctx);
     addNetCommands(app, ctx);
     addDiffCommands(app, ctx);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "alarm/AlarmRules.h"
 #include "core/Bitmap.h"
 #include "core/ByteIO.h"
 #include "tracking/TrackingRules.h"
@@ -121,6 +122,7 @@ SetupFileResult parseSetupFile(const QByteArray& bytes, SetupData& data, QImage&
     setupFromBytes(data.setups[0], setup1);
     setupFromBytes(data.setups[1], setup2);
     globalFromBytes(data.global, global);
+    alarm::repairAlarmSettings(data);
     tracking::repairDomeAccess(data.global);
     data.currentSetup = 0;
     data.currentBank = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "alarm/AlarmRules.h"
 #include "core/ByteIO.h"
 #include "tracking/TrackingRules.h"
 
@@ -132,13 +133,12 @@ struct ModeLayout {
     int mode;
     std::size_t size;
     std::span<const AreaField> fields;
-    std::uint16_t countOffset;  // segment offset of alarmCodeCount
 };
 
 constexpr ModeLayout kLayouts[] = {
-    {3, 268, kMode3, 262},
-    {4, 257, kMode4, 255},
-    {5, 251, kMode5, 249},
+    {3, 268, kMode3},
+    {4, 257, kMode4},
+    {5, 251, kMode5},
 };
 
 const ModeLayout* layoutFor(int mode) {
@@ -451,8 +451,9 @@ DecodeStatus decodeSetupImage(std::span<const std::uint8_t> image, SetupData& da
             a.mode = l->mode;
             decodeFields(kAlarmCommon, seg, &a);
             decodeFields(l->fields, seg, &a);
-            const std::uint8_t count = seg[l->countOffset];
-            for (int k = count; k < kAlarmCodes; ++k) a.alarmCode[k] = kNoAlarmCode;
+            // From the decoded count on there is no code, also where the count
+            // byte was out of range and so decoded as 0.
+            for (int k = a.alarmCodeCount; k < kAlarmCodes; ++k) a.alarmCode[k] = kNoAlarmCode;
         }
     }
 
@@ -466,6 +467,7 @@ DecodeStatus decodeSetupImage(std::span<const std::uint8_t> image, SetupData& da
         return DecodeStatus::GlobalRestored;
     }
     decodeGlobal(image.data() + goff, data.global);
+    alarm::repairAlarmSettings(data);
     tracking::repairDomeAccess(data.global);
     return DecodeStatus::Ok;
 }

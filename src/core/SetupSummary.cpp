@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "alarm/AlarmSummary.h"
 #include "schedule/ScheduleSummary.h"
 
 using namespace Qt::StringLiterals;
@@ -22,13 +23,6 @@ QString linkText(std::int32_t link) {
     if (link == 0) return u"-"_s;
     const int area = link & 0x7F;
     return (link & 0x80) ? u"not %1"_s.arg(area) : QString::number(area);
-}
-
-QString alarmCodes(const AlarmArea& a) {
-    QStringList codes;
-    for (int i = 0; i < a.alarmCodeCount && i < kAlarmCodes; ++i)
-        codes << QString::number(a.alarmCode[i]);
-    return codes.isEmpty() ? u"none"_s : codes.join(u',');
 }
 
 QString mainLine(int slot, const MainArea& m) {
@@ -93,8 +87,9 @@ QString alarmLine(int slot, const AlarmArea& a) {
     if (a.mode != 5)
         s += u"\n       link %1 and %2, internal reset %3"_s.arg(
             linkText(a.link1), linkText(a.link2), listTime(kResetTimes, 12, a.internalResetTime));
-    s += u"\n       relay %1, external contact %2, network alarm %3, alarm codes %4"_s.arg(
-        onOff(a.switchRelay), onOff(a.evalExternalContact), onOff(a.networkAlarm), alarmCodes(a));
+    s += u"\n       relay %1, external contact %2, network alarm %3, alarm code (hex) %4"_s.arg(
+        onOff(a.switchRelay), onOff(a.evalExternalContact), onOff(a.networkAlarm),
+        alarm::codeHex(a));
     return s;
 }
 
@@ -124,6 +119,7 @@ QString describeSetup(const SetupData& data) {
     out += u"  relay: break contact %1, contact break contact %2, reset time %3\n"_s.arg(
         onOff(g.relayBreakContact), onOff(g.contactBreakContact),
         listTime(kResetTimes, 12, g.relayResetTime));
+    out += alarm::describeAlarmSettings(g);
     out += schedule::describeTimeTables(g);
     out += u"  counters: flags 0x%1, dead time %2\n"_s.arg(g.counterFlags, 2, 16, QChar(u'0'))
                .arg(g.counterDeadTime);

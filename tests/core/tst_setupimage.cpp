@@ -379,7 +379,8 @@ void TestSetupImage::alarmCodeList_data() {
     QTest::newRow("none") << 0 << 0 << 0;
     QTest::newRow("39 codes") << 39 << 39 << 39;
     QTest::newRow("40 codes") << 40 << 40 << 40;
-    QTest::newRow("count 45 is out of range") << 45 << 0 << 40;
+    // A count beyond the entries decodes as 0: then none of them is a code.
+    QTest::newRow("count 45 is out of range") << 45 << 0 << 0;
 }
 
 void TestSetupImage::alarmCodeList() {

@@ -16,6 +16,7 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     : session(s),
       relabeler(r),
       form1(s, prompts, r),
+      alarm(s.setup, s.language.messages(i18n::Section::AlarmF), prompts, s.programFolder, &form1),
       send(s.link, s.language.messages(i18n::Section::SendF),
            s.language.messages(i18n::Section::Unit1), &form1),
       cpass(s.link, send, &form1),
@@ -51,6 +52,14 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     relabeler.attach(i18n::Section::InfoF, &info);
     relabeler.attach(i18n::Section::UDPF, &udp);
     relabeler.attach(i18n::Section::Unit1, &form1);
+    relabeler.attach(i18n::Section::AlarmF, &alarm);
+    // Closing the alarm dialog, however, brings the editor's panels up to date.
+    QObject::connect(&alarm, &TAlarmF::closed, &draw, [this] {
+        draw.refreshPanels();
+        draw.repaintSurfaces();
+    });
+    QObject::connect(&draw, &TDrawF::alarmParametersRequested, &form1,
+                     &TForm1::editAlarmParameters);
     relabeler.attach(i18n::Section::CPassF, &cpass);
     draw.attachTexts(relabeler.attach(i18n::Section::DrawF, &draw));
     QObject::connect(&draw, &TDrawF::thermalImageChanged, &form1,
@@ -65,7 +74,9 @@ MainWindows::MainWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     form1.setCommand({}, 24, [this] { dvr.exec(); });
     QObject::connect(&vid, &TVidF::pictureTaken, &draw, &TDrawF::setPicture);
     form1.setWindows(
-        {&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &netconf, &firm, &info, &udp});
+        {&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &netconf, &firm, &info, &udp, &alarm});
+    // "Remote IP" of the alarm dialog: the device's own network settings.
+    alarm.setRemoteIpHandler([this] { netconf.showOnTab(TNetConF::Tab::Network); });
     QObject::connect(&form1, &TForm1::logRequested, &records, &LogAndCounters::requestLog);
     form1.setCounterExportHook([this] { records.exportCounters(); });
     attachSetupEditors();

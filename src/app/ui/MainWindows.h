@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "alarm/TThermalF.h"
+#include "alarm/TAlarmF.h"
 #include "app/TCPassF.h"
 #include "app/TForm1.h"
 #include "app/TPassF.h"
@@ -47,6 +48,7 @@ public:
     Session& session;
     i18n::Relabeler& relabeler;
     TForm1 form1;
+    TAlarmF alarm;
     TSendF send;
     TCPassF cpass;
     TDrawF draw;
