@@ -16,6 +16,7 @@
 #include "alarm/AlarmCodes.h"
 #include "alarm/ui/CodeGrid.h"
 #include "app/AppFixture.h"
+#include "app/ui/SendDiffDialog.h"
 #include "core/SetupFile.h"
 #include "core/SetupImage.h"
 #include "sim/KvtDevice.h"
@@ -76,8 +77,19 @@ void clickBox(QAbstractButton* b) {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
 }
 
+// Once the device's setup is known, "Setup senden" first lists the changes;
+// the operator answers "Senden".
 void sendSetup(AppFixture& app) {
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, &app.form(), [&] {
+        auto* ask = app.form().findChild<SendDiffDialog*>();
+        if (!ask || !ask->isVisible()) return;
+        answer.stop();
+        QTest::mouseClick(ask->findChild<QPushButton*>(u"SendButton"_s), Qt::LeftButton);
+    });
+    answer.start();
     app.form().findChild<QAction*>(u"E14"_s)->trigger();
     QTRY_VERIFY(!finished.isEmpty());
     QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
