@@ -38,8 +38,8 @@ PreparedFolder prepareProgramFolder(const QString& folder, const QString& shippe
         if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) continue;
         if (!QFile::copy(file.absoluteFilePath(), target)) {
             r.ok = false;
-            r.error = u"cannot copy %1 into %2"_s.arg(file.fileName(),
-                                                    QDir::toNativeSeparators(folder));
+            r.error =
+                u"cannot copy %1 into %2"_s.arg(file.fileName(), QDir::toNativeSeparators(folder));
             continue;
         }
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);

@@ -14,10 +14,10 @@
 #include <QToolButton>
 
 #include "alarm/TAlarmF.h"
+#include "app/DeviceSetupMemory.h"
 #include "app/Session.h"
 #include "app/TCPassF.h"
 #include "app/TPassF.h"
-#include "app/DeviceSetupMemory.h"
 #include "app/ui/SendDiffDialog.h"
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"

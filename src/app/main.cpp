@@ -5,9 +5,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QMenu>
 #include <QTextStream>
-#include <QHostAddress>
 
 #include <cstdio>
 
@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     // needs no display.
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView a(argv[i]);
-        if ((a == "--version" || a == "-v" || a == "--help" || a == "-h" ||
-             a == "--check-start") &&
+        if ((a == "--version" || a == "-v" || a == "--help" || a == "-h" || a == "--check-start") &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }

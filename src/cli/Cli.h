@@ -80,7 +80,7 @@ void addDiffCommands(CLI::App& root, Context& ctx);      // setup diff
 void addDiscoverCommands(CLI::App& root, Context& ctx);  // discover, discover set-ip
 // firmware version|push, device temperature
 void addFirmwareCommands(CLI::App& root, Context& ctx);
-void addSdCommands(CLI::App& root, Context& ctx);        // sd index|list|pull|database
+void addSdCommands(CLI::App& root, Context& ctx);  // sd index|list|pull|database
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

@@ -21,7 +21,9 @@ QString onOff(std::int32_t v) {
     return v == 1 ? u"on"_s : v == 0 ? u"off"_s : QString::number(v);
 }
 
-QString point(std::int32_t x, std::int32_t y) { return u"(%1,%2)"_s.arg(x).arg(y); }
+QString point(std::int32_t x, std::int32_t y) {
+    return u"(%1,%2)"_s.arg(x).arg(y);
+}
 
 QString listed(const int* list, int size, std::int32_t index) {
     return index >= 0 && index < size ? u"%1s"_s.arg(list[index]) : u"?(%1)"_s.arg(index);
@@ -29,10 +31,14 @@ QString listed(const int* list, int size, std::int32_t index) {
 
 QString modeName(std::int32_t mode) {
     switch (mode) {
-    case 3: return u"object detection"_s;
-    case 4: return u"area alarm"_s;
-    case 5: return u"sabotage"_s;
-    default: return QString::number(mode);
+        case 3:
+            return u"object detection"_s;
+        case 4:
+            return u"area alarm"_s;
+        case 5:
+            return u"sabotage"_s;
+        default:
+            return QString::number(mode);
     }
 }
 
@@ -41,13 +47,15 @@ QString linkName(std::int32_t link) {
     return (link & 0x80) ? u"area %1 inverted"_s.arg(link & 0x7F) : u"area %1"_s.arg(link);
 }
 
-QString quarterTime(int q) { return u"%1:%2"_s.arg(q / 4, 2, 10, QChar(u'0')).arg(q % 4 * 15, 2, 10, QChar(u'0')); }
+QString quarterTime(int q) {
+    return u"%1:%2"_s.arg(q / 4, 2, 10, QChar(u'0')).arg(q % 4 * 15, 2, 10, QChar(u'0'));
+}
 
 // A text of a length byte and up to `capacity` characters.
 QString counted(const std::uint8_t* field, int capacity) {
     const int n = std::min<int>(field[0], capacity);
-    const QString text = fromWin1252(
-        QByteArrayView(reinterpret_cast<const char*>(field + 1), qsizetype(n)));
+    const QString text =
+        fromWin1252(QByteArrayView(reinterpret_cast<const char*>(field + 1), qsizetype(n)));
     return u"\"%1\""_s.arg(text);
 }
 
@@ -108,8 +116,13 @@ void diffReference(Differ& d, const QString& name, const ReferenceObject& b,
 
 void diffMain(Differ& d, const MainArea& b, const MainArea& a) {
     d.flag(u"active"_s, b.active, a.active);
-    d.add(u"model"_s, b.model == 1 ? u"object mode"_s : b.model == 2 ? u"perspective"_s : QString::number(b.model),
-          a.model == 1 ? u"object mode"_s : a.model == 2 ? u"perspective"_s : QString::number(a.model));
+    d.add(u"model"_s,
+          b.model == 1   ? u"object mode"_s
+          : b.model == 2 ? u"perspective"_s
+                         : QString::number(b.model),
+          a.model == 1   ? u"object mode"_s
+          : a.model == 2 ? u"perspective"_s
+                         : QString::number(a.model));
     d.polygon(b.points, b.pointCount, a.points, a.pointCount);
     diffReference(d, u"foreground reference"_s, b.referenceObject[0], a.referenceObject[0]);
     diffReference(d, u"background reference"_s, b.referenceObject[1], a.referenceObject[1]);
@@ -171,7 +184,7 @@ void diffTimeTable(Differ& d, const std::int32_t* b, const std::int32_t* a) {
             while (end < 96 && (b[end * 7 + day] == 1) == was && (a[end * 7 + day] == 1) == is)
                 ++end;
             d.add(u"time table / %1 %2-%3"_s.arg(QLatin1StringView(kDays[day]), quarterTime(q),
-                                                  quarterTime(end)),
+                                                 quarterTime(end)),
                   onOff(was), onOff(is));
             q = end;
         }
@@ -189,9 +202,10 @@ void diffCounters(Differ& d, const GlobalBlock& b, const GlobalBlock& a, int set
         d.flag(u"counter %1"_s.arg(zone + 1), (b.counterFlags >> bit) & 1,
                (a.counterFlags >> bit) & 1);
         for (int c = 0; c < 4; ++c)
-            d.add(u"counter zone %1 corner %2"_s.arg(zone + 1).arg(c + 1),
-                  point(zoneCoordinate(b, setup, zone, c, 0), zoneCoordinate(b, setup, zone, c, 1)),
-                  point(zoneCoordinate(a, setup, zone, c, 0), zoneCoordinate(a, setup, zone, c, 1)));
+            d.add(
+                u"counter zone %1 corner %2"_s.arg(zone + 1).arg(c + 1),
+                point(zoneCoordinate(b, setup, zone, c, 0), zoneCoordinate(b, setup, zone, c, 1)),
+                point(zoneCoordinate(a, setup, zone, c, 0), zoneCoordinate(a, setup, zone, c, 1)));
     }
 }
 
@@ -239,8 +253,9 @@ void diffTracking(Differ& d, const GlobalBlock& b, const GlobalBlock& a) {
                  a.homePosition[2 * dome + 1]);
     }
     for (int zone = 0; zone < 256; ++zone)
-        d.add(u"tracking zone %1 (row %2, column %3)"_s.arg(zone + 1).arg(zone / 16 + 1).arg(
-                  zone % 16 + 1),
+        d.add(u"tracking zone %1 (row %2, column %3)"_s.arg(zone + 1)
+                  .arg(zone / 16 + 1)
+                  .arg(zone % 16 + 1),
               trackingZone(b, zone), trackingZone(a, zone));
 }
 
@@ -275,8 +290,7 @@ QStringList diffSetups(const SetupData& before, const SetupData& after) {
     d.add(u"setup switching"_s, bg.syncMode == 1 ? u"twilight switch"_s : u"time server"_s,
           ag.syncMode == 1 ? u"twilight switch"_s : u"time server"_s);
     d.flag(u"relay is break contact"_s, bg.relayBreakContact, ag.relayBreakContact);
-    d.flag(u"external contact is break contact"_s, bg.contactBreakContact,
-           ag.contactBreakContact);
+    d.flag(u"external contact is break contact"_s, bg.contactBreakContact, ag.contactBreakContact);
     d.add(u"relay reset time"_s, listed(kResetTimes, 12, bg.relayResetTime),
           listed(kResetTimes, 12, ag.relayResetTime));
     d.flag(u"alarm over TCP/IP"_s, bg.alarmOverTcp, ag.alarmOverTcp);
@@ -298,8 +312,7 @@ QStringList diffSetups(const SetupData& before, const SetupData& after) {
     d.number(u"management index"_s, bg.managementIndex, ag.managementIndex);
     d.flag(u"thermal camera"_s, bg.thermalActive, ag.thermalActive);
     d.number(u"thermal camera maker"_s, bg.thermalMaker, ag.thermalMaker);
-    d.flag(u"thermal alarm suppression"_s, bg.thermalAlarmSuppression,
-           ag.thermalAlarmSuppression);
+    d.flag(u"thermal alarm suppression"_s, bg.thermalAlarmSuppression, ag.thermalAlarmSuppression);
     d.flag(u"FFC control"_s, bg.ffcControlOn, ag.ffcControlOn);
     d.number(u"FFC interval"_s, bg.ffcInterval, ag.ffcInterval);
     d.number(u"counter dead time (0.1 s)"_s, bg.counterDeadTime, ag.counterDeadTime);

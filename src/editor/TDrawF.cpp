@@ -340,11 +340,11 @@ void TDrawF::selectSetup(int setup) {
 void TDrawF::connectCounterPage() {
     editor::CounterPage* page = counterPage();
     editor::Surface* zones = m_view->surface(kCounterSurface);
-    zones->setPaint([this, page](QPainter& p) { editor::paintZones(p, m_zones.zones(), page->zonesShown()); });
-    connect(zones, &editor::Surface::pressed, this,
-            [this](QPoint p, Qt::MouseButton button) {
-                if (button == Qt::LeftButton) m_zones.press(p);
-            });
+    zones->setPaint(
+        [this, page](QPainter& p) { editor::paintZones(p, m_zones.zones(), page->zonesShown()); });
+    connect(zones, &editor::Surface::pressed, this, [this](QPoint p, Qt::MouseButton button) {
+        if (button == Qt::LeftButton) m_zones.press(p);
+    });
     connect(zones, &editor::Surface::moved, this, [this, zones, page](QPoint p) {
         const bool changed = m_zones.move(p, page->zonesShown());
         switch (m_zones.shape()) {
@@ -375,7 +375,8 @@ void TDrawF::connectCounterPage() {
     });
     connect(page, &editor::CounterPage::readRequested, this, &TDrawF::counterReadRequested);
     connect(page, &editor::CounterPage::clearRequested, this, [this, page] {
-        if (m_prompts.confirm(page->clearTitle(), page->clearText())) Q_EMIT counterClearRequested();
+        if (m_prompts.confirm(page->clearTitle(), page->clearText()))
+            Q_EMIT counterClearRequested();
     });
 }
 

@@ -60,15 +60,16 @@ struct DiffAnswer {
             if (auto* list = dialog->findChild<QListWidget*>(u"DiffList"_s))
                 for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
             if (!qEnvironmentVariableIsEmpty("QUORVA_SHOT_DIR"))
-                dialog->grab().save(qEnvironmentVariable("QUORVA_SHOT_DIR") +
-                                    u"/send_diff.png"_s);
+                dialog->grab().save(qEnvironmentVariable("QUORVA_SHOT_DIR") + u"/send_diff.png"_s);
             QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
         });
         timer->start();
     }
 };
 
-QByteArray body(const QByteArray& image) { return image.mid(13); }
+QByteArray body(const QByteArray& image) {
+    return image.mid(13);
+}
 
 }  // namespace
 

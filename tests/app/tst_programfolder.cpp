@@ -43,8 +43,9 @@ void TestProgramFolder::seeding_data() {
     QTest::addColumn<QStringList>("copied");
     const QStringList all{u"Deutsch.txt=de"_s, u"Language.ini=Speech=Deutsch.txt"_s,
                           u"camera.txt=cam"_s};
-    QTest::newRow("first start: no folder yet") << QStringList{u"-"_s} << all << QStringList{
-        u"Deutsch.txt"_s, u"Language.ini"_s, u"camera.txt"_s};
+    QTest::newRow("first start: no folder yet")
+        << QStringList{u"-"_s} << all
+        << QStringList{u"Deutsch.txt"_s, u"Language.ini"_s, u"camera.txt"_s};
     QTest::newRow("empty folder") << QStringList{} << all
                                   << QStringList{u"Deutsch.txt"_s, u"Language.ini"_s,
                                                  u"camera.txt"_s};
@@ -82,8 +83,8 @@ void TestProgramFolder::seeding() {
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.copied, copied);
     QStringList found;
-    for (const QString& name : QDir(user).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                                    QDir::Name))
+    for (const QString& name :
+         QDir(user).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         found << name + u'=' + QString::fromUtf8(get(user + u'/' + name));
     QCOMPARE(found, after);
     QVERIFY(QFile::permissions(user + u"/camera.txt"_s) & QFileDevice::WriteOwner);

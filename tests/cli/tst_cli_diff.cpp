@@ -146,9 +146,9 @@ void TestCliDiff::againstDevice() {
     QVERIFY(writeSetup(file, d, grey()));
 
     // A fresh device holds the defaults.
-    const CliRun r = runCli({u"--host"_s, u"127.0.0.1"_s, u"--port"_s,
-                             QString::number(device.tcpPort()), u"setup"_s, u"diff"_s, file,
-                             u"--device"_s});
+    const CliRun r =
+        runCli({u"--host"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(device.tcpPort()),
+                u"setup"_s, u"diff"_s, file, u"--device"_s});
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, out);
     QCOMPARE(r.err.isEmpty(), exitCode != 2);

@@ -135,8 +135,8 @@ void TestCliSetup::defaultsEncodeShow() {
     for (const QString& line :
          {u"Setup 1"_s, u"Setup 2"_s, u"M1  active    model 2 (perspective)  points 4"_s,
           u"1   active    mode 3 (object detection)  points 4"_s, u"reporting: TCP/IP"_s,
-          u"receiver: 192.168.1.254 port 81"_s, u"sync mode: 1 (twilight switch"_s, u"tracking: off"_s,
-          u"thermal: off"_s, u"counters: flags 0x00"_s})
+          u"receiver: 192.168.1.254 port 81"_s, u"sync mode: 1 (twilight switch"_s,
+          u"tracking: off"_s, u"thermal: off"_s, u"counters: flags 0x00"_s})
         QVERIFY2(show.out.contains(line), qPrintable(line));
 }
 

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     dvr.grab().save(out + u"/dvr-newest-day.png"_s);
     auto* list = dvr.findChild<QTreeWidget*>(u"ListView1"_s);
     list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
-    if (!QTest::qWaitFor(
-            [&] { return !dvr.findChild<QLabel*>(u"Image5"_s)->pixmap().isNull(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !dvr.findChild<QLabel*>(u"Image5"_s)->pixmap().isNull(); },
+                         10000))
         return 1;
     dvr.grab().save(out + u"/dvr-event.png"_s);
     dvr.findChild<QPushButton*>(u"LMDSpeedButton5"_s)->click();

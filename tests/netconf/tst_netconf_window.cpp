@@ -443,7 +443,7 @@ void TestNetConfWindow::languageFileFindsEveryControl() {
     QCOMPARE(relabeler.relabel(set, {i18n::Section::NetConF}), 0);
     const QStringList lines = set.lines(i18n::Section::NetConF);
     auto* tabs = win.w.findChild<QTabWidget*>();
-    QCOMPARE(tabs->tabText(0), lines.value(1));  // line 2: "KVT-Netzwerk"
+    QCOMPARE(tabs->tabText(0), lines.value(1));   // line 2: "KVT-Netzwerk"
     QCOMPARE(tabs->tabText(1), lines.value(54));  // line 55: "Streaming"
     QCOMPARE(win.child<QAbstractButton>(u"LMDSpeedButton10"_s)->text(), lines.value(42));
 }

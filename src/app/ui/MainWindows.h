@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "alarm/TThermalF.h"
 #include "alarm/TAlarmF.h"
+#include "alarm/TThermalF.h"
 #include "app/TCPassF.h"
 #include "app/TForm1.h"
 #include "app/TPassF.h"

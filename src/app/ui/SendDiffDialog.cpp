@@ -15,9 +15,8 @@ SendDiffDialog::SendDiffDialog(const QStringList& changes, QWidget* parent) : QD
     setWindowTitle(u"Setup senden"_s);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(
-        changes.isEmpty()
-            ? u"Das Setup im KVT stimmt mit diesem Setup überein."_s
-            : u"Senden ändert im KVT %1 Einstellung(en):"_s.arg(changes.size()),
+        changes.isEmpty() ? u"Das Setup im KVT stimmt mit diesem Setup überein."_s
+                          : u"Senden ändert im KVT %1 Einstellung(en):"_s.arg(changes.size()),
         this);
     label->setObjectName(u"DiffLabel"_s);
     layout->addWidget(label);
@@ -27,7 +26,7 @@ SendDiffDialog::SendDiffDialog(const QStringList& changes, QWidget* parent) : QD
         list->addItems(changes);
         list->setMinimumSize(560, 260);
         list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setFocusPolicy(Qt::NoFocus);
+        list->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(list);
     }
     auto* buttons = new QDialogButtonBox(this);
