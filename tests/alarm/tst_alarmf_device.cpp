@@ -16,6 +16,7 @@
 #include "alarm/AlarmCodes.h"
 #include "alarm/ui/CodeGrid.h"
 #include "app/AppFixture.h"
+#include "app/DeviceFixture.h"
 #include "app/ui/SendDiffDialog.h"
 #include "core/SetupFile.h"
 #include "core/SetupImage.h"
@@ -26,28 +27,6 @@ using namespace quorva::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::unique_ptr<kvtsim::Device> startDevice() {
-    kvtsim::Options o;
-    o.port = 0;  // a free loopback port
-    o.udpPort = 0;
-    auto d = std::make_unique<kvtsim::Device>(o);
-    QString error;
-    if (!d->start(&error)) qFatal("kvtsim did not start: %s", qPrintable(error));
-    return d;
-}
-
-bool connectAndLogin(AppFixture& app, kvtsim::Device& device) {
-    QSignalSpy accepted(&app.session.link, &DeviceLink::loginAccepted);
-    app.session.link.connectToDevice(u"127.0.0.1"_s, device.tcpPort());
-    if (!QTest::qWaitFor([&] { return app.windows->pass.isVisible(); }, 5000)) return false;
-    auto* edit = app.windows->pass.findChild<QLineEdit*>(u"LMDEdit1"_s);
-    edit->clear();
-    QTest::keyClicks(edit, u"1234"_s);
-    QTest::mouseClick(app.windows->pass.findChild<QPushButton*>(u"LMDSpeedButton1"_s),
-                      Qt::LeftButton);
-    return accepted.wait(5000) || !accepted.isEmpty();
-}
 
 // The image without its header's creation time.
 QByteArray body(const QByteArray& image) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "AppFixture.h"
+#include "DeviceFixture.h"
 #include "app/ui/SendDiffDialog.h"
 #include "core/SetupImage.h"
 #include "sim/KvtDevice.h"
@@ -18,30 +19,6 @@ using namespace quorva::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::unique_ptr<kvtsim::Device> startDevice() {
-    kvtsim::Options o;
-    o.port = 0;
-    o.udpPort = 0;
-    auto d = std::make_unique<kvtsim::Device>(o);
-    QString error;
-    if (!d->start(&error)) qFatal("kvtsim did not start: %s", qPrintable(error));
-    return d;
-}
-
-// Connects and logs in as the operator does: the password dialog appears
-// after the connection, the password is typed and "OK" pressed.
-bool connectAndLogin(AppFixture& app, kvtsim::Device& device, const QString& password) {
-    QSignalSpy accepted(&app.session.link, &DeviceLink::loginAccepted);
-    app.session.link.connectToDevice(u"127.0.0.1"_s, device.tcpPort());
-    if (!QTest::qWaitFor([&] { return app.windows->pass.isVisible(); }, 5000)) return false;
-    auto* edit = app.windows->pass.findChild<QLineEdit*>(u"LMDEdit1"_s);
-    edit->clear();
-    QTest::keyClicks(edit, password);
-    QTest::mouseClick(app.windows->pass.findChild<QPushButton*>(u"LMDSpeedButton1"_s),
-                      Qt::LeftButton);
-    return accepted.wait(5000) || !accepted.isEmpty();
-}
 
 QByteArray body(const QByteArray& image) {
     return image.mid(13);

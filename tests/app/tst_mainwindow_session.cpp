@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "AppFixture.h"
+#include "DeviceFixture.h"
 #include "app/ui/SendDiffDialog.h"
 #include "core/SetupImage.h"
 #include "sim/KvtDevice.h"
@@ -20,28 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::unique_ptr<kvtsim::Device> startDevice() {
+std::unique_ptr<kvtsim::Device> startQuietDevice() {
     kvtsim::Options o;
-    o.port = 0;
-    o.udpPort = 0;
     o.resultDelayMs = 20;
     o.sceneEvents = false;
-    auto d = std::make_unique<kvtsim::Device>(o);
-    QString error;
-    if (!d->start(&error)) qFatal("kvtsim did not start: %s", qPrintable(error));
-    return d;
-}
-
-bool connectAndLogin(AppFixture& app, kvtsim::Device& device) {
-    QSignalSpy accepted(&app.session.link, &DeviceLink::loginAccepted);
-    app.session.link.connectToDevice(u"127.0.0.1"_s, device.tcpPort());
-    if (!QTest::qWaitFor([&] { return app.windows->pass.isVisible(); }, 5000)) return false;
-    auto* edit = app.windows->pass.findChild<QLineEdit*>(u"LMDEdit1"_s);
-    edit->clear();
-    QTest::keyClicks(edit, u"1234"_s);
-    QTest::mouseClick(app.windows->pass.findChild<QPushButton*>(u"LMDSpeedButton1"_s),
-                      Qt::LeftButton);
-    return accepted.wait(5000) || !accepted.isEmpty();
+    return test::startDevice(o);
 }
 
 // Answers the next "Setup senden" question: records its lines, presses the button.
@@ -91,7 +75,7 @@ void TestMainWindowSession::connectionEnds_data() {
 void TestMainWindowSession::connectionEnds() {
     QFETCH(bool, quit);
     QFETCH(bool, boxShown);
-    auto device = startDevice();
+    auto device = startQuietDevice();
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
@@ -117,7 +101,7 @@ void TestMainWindowSession::connectionEnds() {
 }
 
 void TestMainWindowSession::sendShowsTheChangesFirst() {
-    auto device = startDevice();
+    auto device = startQuietDevice();
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "AppFixture.h"
+#include "DeviceFixture.h"
 #include "sim/DeviceCore.h"
 #include "sim/KvtDevice.h"
 
@@ -28,27 +29,10 @@ const char* const kMonthItems[] = {"Januar1",    "Februar1", "Maerz1",    "April
                                    "Mai1",       "Juni1",    "Juli1",     "August1",
                                    "September1", "Oktober1", "November1", "Dezember1"};
 
-std::unique_ptr<kvtsim::Device> startDevice() {
+std::unique_ptr<kvtsim::Device> startQuietDevice() {
     kvtsim::Options o;
-    o.port = 0;
-    o.udpPort = 0;
     o.sceneEvents = false;  // nothing counts or logs while the test reads
-    auto d = std::make_unique<kvtsim::Device>(o);
-    QString error;
-    if (!d->start(&error)) qFatal("kvtsim did not start: %s", qPrintable(error));
-    return d;
-}
-
-bool connectAndLogin(AppFixture& app, kvtsim::Device& device) {
-    QSignalSpy accepted(&app.session.link, &DeviceLink::loginAccepted);
-    app.session.link.connectToDevice(u"127.0.0.1"_s, device.tcpPort());
-    if (!QTest::qWaitFor([&] { return app.windows->pass.isVisible(); }, 5000)) return false;
-    auto* edit = app.windows->pass.findChild<QLineEdit*>(u"LMDEdit1"_s);
-    edit->clear();
-    QTest::keyClicks(edit, u"1234"_s);
-    QTest::mouseClick(app.windows->pass.findChild<QPushButton*>(u"LMDSpeedButton1"_s),
-                      Qt::LeftButton);
-    return accepted.wait(5000) || !accepted.isEmpty();
+    return test::startDevice(o);
 }
 
 QByteArray readAll(const QString& path) {
@@ -169,7 +153,7 @@ private Q_SLOTS:
 };
 
 void TestRecordsDevice::countersThroughTheWindows() {
-    auto device = startDevice();
+    auto device = startQuietDevice();
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     // Every look at the clock sees a later second: both files must still
@@ -221,7 +205,7 @@ void TestRecordsDevice::countersThroughTheWindows() {
 }
 
 void TestRecordsDevice::monthZeroAndAFileThatCannotBeWritten() {
-    auto device = startDevice();
+    auto device = startQuietDevice();
     QByteArray data = device->counterData();
     data[380936] = 0;  // the device reports no month B
     QVERIFY(device->core().counters().load(data));
@@ -247,7 +231,7 @@ void TestRecordsDevice::monthZeroAndAFileThatCannotBeWritten() {
 }
 
 void TestRecordsDevice::clearThroughTheWindows() {
-    auto device = startDevice();
+    auto device = startQuietDevice();
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
@@ -280,7 +264,7 @@ void TestRecordsDevice::clearThroughTheWindows() {
 }
 
 void TestRecordsDevice::logThroughTheWindows() {
-    auto device = startDevice();
+    auto device = startQuietDevice();
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
@@ -302,7 +286,7 @@ void TestRecordsDevice::logThroughTheWindows() {
 }
 
 void TestRecordsDevice::logCutShortThroughTheWindows() {
-    auto device = startDevice();
+    auto device = startQuietDevice();
     QVERIFY(device->addFault(u"short-log"_s));
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
@@ -337,7 +321,7 @@ void TestRecordsDevice::logCutShortThroughTheWindows() {
 }
 
 void TestRecordsDevice::countersThroughTheCli() {
-    auto device = startDevice();
+    auto device = startQuietDevice();
     QTemporaryDir dir;
     const CliRun run =
         runCli({u"counters"_s, u"pull"_s, u"--csv"_s, dir.path()}, device->tcpPort());
@@ -397,7 +381,7 @@ void TestRecordsDevice::cliFailuresWriteNothing() {
     QFETCH(QString, fault);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    auto device = startDevice();
+    auto device = startQuietDevice();
     if (!fault.isEmpty()) QVERIFY(device->addFault(fault));
     const QByteArray before = device->counterData();
     QTemporaryDir dir;
@@ -414,7 +398,7 @@ void TestRecordsDevice::cliFailuresWriteNothing() {
 }
 
 void TestRecordsDevice::logThroughTheCli() {
-    auto device = startDevice();
+    auto device = startQuietDevice();
     QTemporaryDir dir;
     for (int month = 1; month <= 12; ++month) {
         if (device->eventLog(month).isEmpty()) continue;
