@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorva {
 
-TThermalF::TThermalF(SetupData& data, QWidget* parent) : QDialog(parent), m_data(data) {
+TThermalF::TThermalF(SetupData& setup, QWidget* parent) : QDialog(parent), m_data(setup) {
     setObjectName(u"TThermalF"_s);
     setWindowTitle(u"Wärmebildkamera"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

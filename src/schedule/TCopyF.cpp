@@ -12,9 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace quorva {
 
-TCopyF::TCopyF(SetupData& data, const i18n::MessageTable& messages, Prompts& prompts,
+TCopyF::TCopyF(SetupData& setup, const i18n::MessageTable& messages, Prompts& prompts,
                int copyDoneMs, QWidget* parent)
-    : QDialog(parent), m_data(data), m_messages(messages), m_prompts(prompts) {
+    : QDialog(parent), m_data(setup), m_messages(messages), m_prompts(prompts) {
     setObjectName(u"TCopyF"_s);
     setWindowTitle(u"Zeitzone kopieren"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -45,8 +45,8 @@ QWidget* legendEntry(QRgb colour, const QString& name, const QString& text, QWid
 
 }  // namespace
 
-TTimeF::TTimeF(SetupData& data, const i18n::MessageTable& messages, QWidget* parent)
-    : QDialog(parent), m_data(data), m_messages(messages) {
+TTimeF::TTimeF(SetupData& setup, const i18n::MessageTable& messages, QWidget* parent)
+    : QDialog(parent), m_data(setup), m_messages(messages) {
     setObjectName(u"TTimeF"_s);
     setWindowTitle(u" Zeitzonen"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

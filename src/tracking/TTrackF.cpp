@@ -49,7 +49,7 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TTrackF::TTrackF(SetupData& data, QWidget* parent) : QDialog(parent), m_data(data) {
+TTrackF::TTrackF(SetupData& setup, QWidget* parent) : QDialog(parent), m_data(setup) {
     setObjectName(u"TTrackF"_s);
     setWindowTitle(u"Tracking"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
