@@ -49,8 +49,9 @@ run "$prefix/bin/quorva-cli" setup defaults "$work/d.qrs" || fail "quorva-cli se
 run "$prefix/bin/quorva-cli" setup diff "$work/d.qrs" "$work/d.qrs" || fail "quorva-cli setup diff of a file with itself"
 
 # Which files the installed quorva-cli opens: none below the build or source tree.
+# (A sanitizer build's leak check cannot run under ptrace, so it is off here.)
 if command -v strace >/dev/null; then
-    run strace -f -e trace=open,openat,stat,newfstatat,access -o "$tmp/trace" \
+    run env ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=open,openat,stat,newfstatat,access -o "$tmp/trace" \
         "$prefix/bin/quorva-cli" setup show "$work/d.qrs" >/dev/null || fail "quorva-cli setup show"
     if grep -E "\"($build|$src)" "$tmp/trace"; then fail "quorva-cli looked into the build tree"; fi
 fi
