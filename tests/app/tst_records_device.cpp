@@ -18,6 +18,7 @@
 #include "DeviceFixture.h"
 #include "sim/DeviceCore.h"
 #include "sim/KvtDevice.h"
+#include "support/CliRun.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -104,27 +105,8 @@ void compareLog(const QByteArray& text, const QByteArray& records) {
     QVERIFY(valid > 0);
 }
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// quorva-cli against the device while this thread keeps serving it.
-CliRun runCli(QStringList args, quint16 port) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QUORVA_PASSWORD"_s, u"1234"_s);
-    p.setProcessEnvironment(env);
-    args = QStringList{u"--host"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(port)} + args;
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(QStringLiteral(QUORVA_CLI_PATH), args);
-    CliRun r;
-    if (!finished.wait(60000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+CliRun runCli(const QStringList& args, quint16 port) {
+    return test::runCli(QStringLiteral(QUORVA_CLI_PATH), args, port);
 }
 
 int catalogueMonth(kvtsim::Device& d) {

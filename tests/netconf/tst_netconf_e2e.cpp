@@ -9,10 +9,13 @@
 
 #include "NetConfFixture.h"
 #include "sim/KvtDevice.h"
+#include "support/CliRun.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
 using namespace netconftest;
+
+using quorva::test::CliRun;
 
 namespace {
 
@@ -63,25 +66,8 @@ int u8(const QByteArray& a, int i) {
     return i < a.size() ? quint8(a[i]) : -1;
 }
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-CliRun runCli(QStringList args, quint16 port) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QUORVA_PASSWORD"_s, u"1234"_s);
-    p.setProcessEnvironment(env);
-    args = QStringList{u"--host"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(port)} + args;
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(QStringLiteral(QUORVA_CLI), args);
-    CliRun r;
-    if (!finished.wait(60000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+CliRun runCli(const QStringList& args, quint16 port) {
+    return quorva::test::runCli(QStringLiteral(QUORVA_CLI), args, port);
 }
 
 }  // namespace
