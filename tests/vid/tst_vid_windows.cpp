@@ -349,19 +349,27 @@ void TestVidWindows::frameRateLabelShowsPicturesPerTick() {
     QVERIFY(m_rig->connect());
     auto w = makeVid(true);
     QSignalSpy shown(&w->feed(), &LiveFeed::pictureShown);
-    QSignalSpy ticks(&w->feed(), &LiveFeed::frameRateTick);
     auto* rate = child<QLabel>(*w, u"Label10"_s);
+    // What each tick reported and what the label read right after the window
+    // took it (the window's own slot was connected first, so it runs first).
+    // The ticks come every 50 ms, faster than a poll could look at the label.
+    QList<std::pair<int, QString>> ticks;
+    connect(&w->feed(), &LiveFeed::frameRateTick, w.get(),
+            [&](int frames) { ticks.append({frames, rate->text()}); });
     w->show();
+    qsizetype atPicture = -1;
+    connect(&w->feed(), &LiveFeed::pictureShown, w.get(), [&] { atPicture = ticks.size(); });
     QTRY_COMPARE(m_rig->peer.requests(), 1);
     m_rig->peer.send(vidtest::livePicture({}));
     QVERIFY(shown.wait(5000));
-    // The first tick after the picture counts it, the next one counts none.
-    QTRY_VERIFY(!ticks.isEmpty() && ticks.last().at(0).toInt() == 1);
-    QCOMPARE(rate->text(), u"1"_s);
-    const qsizetype seen = ticks.count();
-    QTRY_VERIFY(ticks.count() > seen);
-    QCOMPARE(ticks.last().at(0).toInt(), 0);
-    QCOMPARE(rate->text(), u"0"_s);
+    // Every tick before the picture counted nothing; the first tick after it
+    // counts it, the next one counts none again.
+    for (qsizetype i = 0; i < atPicture; ++i) QCOMPARE(ticks.at(i).first, 0);
+    QTRY_VERIFY(ticks.size() >= atPicture + 2);
+    QCOMPARE(ticks.at(atPicture).first, 1);
+    QCOMPARE(ticks.at(atPicture).second, u"1"_s);
+    QCOMPARE(ticks.at(atPicture + 1).first, 0);
+    QCOMPARE(ticks.at(atPicture + 1).second, u"0"_s);
 }
 
 void TestVidWindows::closingHandsPictureToEditor_data() {
