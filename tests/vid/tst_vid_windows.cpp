@@ -354,8 +354,9 @@ void TestVidWindows::frameRateLabelShowsPicturesPerTick() {
     // took it (the window's own slot was connected first, so it runs first).
     // The ticks come every 50 ms, faster than a poll could look at the label.
     QList<std::pair<int, QString>> ticks;
-    connect(&w->feed(), &LiveFeed::frameRateTick, w.get(),
-            [&](int frames) { ticks.append({frames, rate->text()}); });
+    connect(&w->feed(), &LiveFeed::frameRateTick, w.get(), [&](int frames) {
+        ticks.append({frames, rate->text()});
+    });
     w->show();
     qsizetype atPicture = -1;
     connect(&w->feed(), &LiveFeed::pictureShown, w.get(), [&] { atPicture = ticks.size(); });
