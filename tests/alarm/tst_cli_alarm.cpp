@@ -3,32 +3,22 @@
 // written when the system or the index is out of range.
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "alarm/AlarmCodes.h"
 #include "core/SetupFile.h"
+#include "support/CliRun.h"
 
 using namespace quorva;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using test::CliRun;
 
-Run cli(const QStringList& args, const QString& cwd) {
-    QProcess p;
-    p.setWorkingDirectory(cwd);
-    p.start(QStringLiteral(QUORVA_CLI), args);
-    if (!p.waitForFinished(60000)) return {-1, {}, u"did not finish"_s};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+CliRun cli(const QStringList& args, const QString& cwd) {
+    return test::runProgram(QStringLiteral(QUORVA_CLI), args, {}, cwd);
 }
 
 QByteArray readAll(const QString& path) {
@@ -82,10 +72,10 @@ void TestCliAlarm::generatesCodes() {
     QFETCH(int, index);
     QFETCH(int, area);
     QFETCH(QByteArray, code);
-    const Run r = cli({u"setup"_s, u"alarm-codes"_s, u"in.qrs"_s, u"out.qrs"_s, u"--system"_s,
-                       QString::number(system), u"--index"_s, QString::number(index)},
-                      m_dir->path());
-    QCOMPARE(r.code, 0);
+    const CliRun r = cli({u"setup"_s, u"alarm-codes"_s, u"in.qrs"_s, u"out.qrs"_s, u"--system"_s,
+                          QString::number(system), u"--index"_s, QString::number(index)},
+                         m_dir->path());
+    QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     SetupData d;
@@ -122,8 +112,8 @@ void TestCliAlarm::refusesAndWritesNothing() {
     QFETCH(QStringList, args);
     QFETCH(int, code);
     QFETCH(QString, message);
-    const Run r = cli(args, m_dir->path());
-    QCOMPARE(r.code, code);
+    const CliRun r = cli(args, m_dir->path());
+    QCOMPARE(r.exitCode, code);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(r.err.trimmed().count(u'\n'), 0);
@@ -134,10 +124,10 @@ void TestCliAlarm::showsAlarmSettings() {
     QCOMPARE(cli({u"setup"_s, u"alarm-codes"_s, u"in.qrs"_s, u"out.qrs"_s, u"--system"_s, u"5"_s,
                   u"--index"_s, u"12"_s},
                  m_dir->path())
-                 .code,
+                 .exitCode,
              0);
-    const Run show = cli({u"setup"_s, u"show"_s, u"out.qrs"_s}, m_dir->path());
-    QCOMPARE(show.code, 0);
+    const CliRun show = cli({u"setup"_s, u"show"_s, u"out.qrs"_s}, m_dir->path());
+    QCOMPARE(show.exitCode, 0);
     for (const QString& line :
          {u"management system: 5 (idip), index 12"_s,
           u"alarm code (hex) 54 52 49 47 47 45 52 2C 31 32 2C 34 2C 31"_s,

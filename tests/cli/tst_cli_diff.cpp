@@ -2,39 +2,23 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/SetupData.h"
 #include "core/SetupFile.h"
 #include "sim/KvtDevice.h"
+#include "support/CliRun.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using test::CliRun;
 
-// Runs quorva-cli while this thread's event loop keeps serving an in-process device.
 CliRun runCli(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QUORVA_PASSWORD"_s, u"1234"_s);
-    p.setProcessEnvironment(env);
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(QStringLiteral(QUORVA_CLI), args);
-    CliRun r;
-    if (!finished.wait(30000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return test::runProgram(QStringLiteral(QUORVA_CLI), args);
 }
 
 bool writeSetup(const QString& path, const SetupData& d, const QImage& picture) {

@@ -3,33 +3,21 @@
 // options wherever they stand. Nothing here reaches a network: a command that
 // would connect is stopped by a usage error first.
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "support/CliRun.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using quorva::test::CliRun;
 
-Run cli(const QStringList& args, const QString& password = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"QUORVA_PASSWORD"_s);
-    if (!password.isNull()) env.insert(u"QUORVA_PASSWORD"_s, password);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUORVA_CLI), args);
-    if (!p.waitForFinished(60000)) return {-1, {}, u"did not finish"_s};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+// QUORVA_PASSWORD holds `password`, or is unset when it is null.
+CliRun cli(const QStringList& args, const QString& password = {}) {
+    return quorva::test::runProgram(QStringLiteral(QUORVA_CLI), args, password);
 }
 
 }  // namespace
@@ -77,8 +65,8 @@ void TestCliParser::help_data() {
 void TestCliParser::help() {
     QFETCH(QStringList, words);
     QFETCH(QString, says);
-    const Run r = cli(words + QStringList{u"--help"_s});
-    QCOMPARE(r.code, 0);
+    const CliRun r = cli(words + QStringList{u"--help"_s});
+    QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     const QString usageLine = (QStringList{u"Usage: quorva-cli"_s} + words).join(u' ');
     QVERIFY2(r.out.contains(usageLine), qPrintable(r.out));
@@ -117,8 +105,8 @@ void TestCliParser::usageErrors_data() {
 void TestCliParser::usageErrors() {
     QFETCH(QStringList, args);
     QFETCH(QString, firstLine);
-    const Run r = cli(args);
-    QCOMPARE(r.code, 2);
+    const CliRun r = cli(args);
+    QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
     QVERIFY2(r.err.section(u'\n', 0, 0).startsWith(firstLine), qPrintable(r.err));
 }

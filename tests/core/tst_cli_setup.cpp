@@ -1,5 +1,4 @@
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -7,25 +6,17 @@
 #include "core/ByteIO.h"
 #include "core/SetupFile.h"
 #include "core/SetupImage.h"
+#include "support/CliRun.h"
 
 using namespace quorva;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
+using test::CliRun;
 
-Run cli(const QStringList& args, const QString& cwd) {
-    QProcess p;
-    p.setWorkingDirectory(cwd);
-    p.start(QStringLiteral(QUORVA_CLI), args);
-    if (!p.waitForFinished(60000)) return {-1, {}, u"did not finish"_s};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+CliRun cli(const QStringList& args, const QString& cwd) {
+    return test::runProgram(QStringLiteral(QUORVA_CLI), args, {}, cwd);
 }
 
 QByteArray readAll(const QString& path) {
@@ -104,8 +95,8 @@ void TestCliSetup::failuresWriteNothing() {
     QFETCH(QString, output);
     const QByteArray before = output.isEmpty() ? QByteArray() : readAll(path(output));
     const bool existed = !output.isEmpty() && QFile::exists(path(output));
-    const Run r = cli(args, m_dir->path());
-    QCOMPARE(r.code, code);
+    const CliRun r = cli(args, m_dir->path());
+    QCOMPARE(r.exitCode, code);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     if (code == 1) QCOMPARE(r.err.count(u'\n'), 1);  // exactly one line
     if (!output.isEmpty()) {
@@ -115,22 +106,22 @@ void TestCliSetup::failuresWriteNothing() {
 }
 
 void TestCliSetup::defaultsEncodeShow() {
-    QCOMPARE(cli({u"setup"_s, u"defaults"_s, u"d.qrs"_s}, m_dir->path()).code, 0);
+    QCOMPARE(cli({u"setup"_s, u"defaults"_s, u"d.qrs"_s}, m_dir->path()).exitCode, 0);
     SetupData d;
     QImage pic;
     QVERIFY(readSetupFile(path(u"d.qrs"_s), d, pic).ok());
     QCOMPARE(pic.size(), QSize(800, 600));
     QCOMPARE(d.setups[0].banks[0].alarmArea[2].pointCount, 4);
 
-    QCOMPARE(cli({u"setup"_s, u"encode"_s, u"d.qrs"_s, u"d.img"_s}, m_dir->path()).code, 0);
+    QCOMPARE(cli({u"setup"_s, u"encode"_s, u"d.qrs"_s, u"d.img"_s}, m_dir->path()).exitCode, 0);
     const QByteArray img = readAll(path(u"d.img"_s));
     QCOMPARE(img.size(), 9144);
     ByteReader r(img);
     r.seek(256);
     for (int v : {8120, 2114, 2114, 3892, 1024, 3138, 5252}) QCOMPARE(int(r.be16()), v);
 
-    const Run show = cli({u"setup"_s, u"show"_s, u"d.qrs"_s}, m_dir->path());
-    QCOMPARE(show.code, 0);
+    const CliRun show = cli({u"setup"_s, u"show"_s, u"d.qrs"_s}, m_dir->path());
+    QCOMPARE(show.exitCode, 0);
     QVERIFY(show.err.isEmpty());
     for (const QString& line :
          {u"Setup 1"_s, u"Setup 2"_s, u"M1  active    model 2 (perspective)  points 4"_s,
@@ -160,7 +151,7 @@ void TestCliSetup::decodeOntoBase() {
 
     QCOMPARE(cli({u"setup"_s, u"decode"_s, u"dev.img"_s, u"out.qrs"_s, u"--base"_s, u"base.qrs"_s},
                  m_dir->path())
-                 .code,
+                 .exitCode,
              0);
     SetupData out;
     QImage outPic;
@@ -171,7 +162,8 @@ void TestCliSetup::decodeOntoBase() {
     QCOMPARE(out.setups[0].banks[2].mainArea[0].track, 2);
     QCOMPARE(out.setups[1].banks[0].alarmArea[4].minAreaPercent, 11);
 
-    QCOMPARE(cli({u"setup"_s, u"decode"_s, u"dev.img"_s, u"plain.qrs"_s}, m_dir->path()).code, 0);
+    QCOMPARE(cli({u"setup"_s, u"decode"_s, u"dev.img"_s, u"plain.qrs"_s}, m_dir->path()).exitCode,
+             0);
     QVERIFY(readSetupFile(path(u"plain.qrs"_s), out, outPic).ok());
     QCOMPARE(outPic.size(), QSize(800, 600));
     QCOMPARE(outPic.pixel(400, 300), qRgb(0, 0, 0));

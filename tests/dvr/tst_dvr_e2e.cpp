@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -14,8 +13,10 @@
 #include <QtTest>
 
 #include "app/AppFixture.h"
+#include "app/DeviceFixture.h"
 #include "sim/DeviceCore.h"
 #include "sim/KvtDevice.h"
+#include "support/CliRun.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -71,61 +72,31 @@ private Q_SLOTS:
     void languageFileLabelsTheViewer();
 
 private:
-    bool login(AppFixture& app);
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    Run cli(const QStringList& args);
+    CliRun cli(const QStringList& args);
 
     std::unique_ptr<kvtsim::Device> m_device;
 };
 
 void TestDvrE2e::init() {
     kvtsim::Options o;
-    o.port = 0;
-    o.udpPort = 0;
     // The table stays as generated while a test compares against it.
     o.sceneEvents = false;
-    m_device = std::make_unique<kvtsim::Device>(o);
-    QString error;
-    QVERIFY2(m_device->start(&error), qPrintable(error));
+    m_device = startDevice(o);
 }
 
 void TestDvrE2e::cleanup() {
     m_device.reset();
 }
 
-bool TestDvrE2e::login(AppFixture& app) {
-    QSignalSpy accepted(&app.session.link, &DeviceLink::loginAccepted);
-    app.session.link.connectToDevice(u"127.0.0.1"_s, m_device->tcpPort());
-    if (!QTest::qWaitFor([&] { return app.windows->pass.isVisible(); }, 5000)) return false;
-    auto* edit = app.windows->pass.findChild<QLineEdit*>(u"LMDEdit1"_s);
-    edit->clear();
-    QTest::keyClicks(edit, u"1234"_s);
-    QTest::mouseClick(app.windows->pass.findChild<QPushButton*>(u"LMDSpeedButton1"_s),
-                      Qt::LeftButton);
-    return accepted.wait(5000) || !accepted.isEmpty();
-}
-
-TestDvrE2e::Run TestDvrE2e::cli(const QStringList& args) {
-    QProcess p;
-    // The device runs in this process: wait by signal so it keeps serving.
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(QStringLiteral(QUORVA_CLI),
-            QStringList{u"--host"_s, u"127.0.0.1"_s, u"--port"_s,
-                        QString::number(m_device->tcpPort()), u"--password"_s, u"1234"_s} +
-                args);
-    if (!finished.wait(60000)) return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+CliRun TestDvrE2e::cli(const QStringList& args) {
+    return runCli(QStringLiteral(QUORVA_CLI), QStringList{u"--password"_s, u"1234"_s} + args,
+                  m_device->tcpPort());
 }
 
 void TestDvrE2e::dvrButtonOpensTheViewerOnTheNewestDay() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
-    QVERIFY(login(app));
+    QVERIFY(connectAndLogin(app, *m_device));
     QVERIFY(app.form().dvrVisible());
     const Table table(m_device->sdDatabase());
     const QDate newest = table.date(table.newest);
@@ -169,7 +140,7 @@ void TestDvrE2e::dvrButtonOpensTheViewerOnTheNewestDay() {
 void TestDvrE2e::eventPicturesWithOverlaysAndSaving() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
-    QVERIFY(login(app));
+    QVERIFY(connectAndLogin(app, *m_device));
     TDvrF& dvr = app.windows->dvr;
     QSignalSpy done(&dvr.client(), &dvr::DvrClient::databaseComplete);
     dvr.show();
@@ -203,7 +174,7 @@ void TestDvrE2e::eventPicturesWithOverlaysAndSaving() {
 
 void TestDvrE2e::cliIndexAndList() {
     const Table table(m_device->sdDatabase());
-    const Run index = cli({u"sd"_s, u"index"_s});
+    const CliRun index = cli({u"sd"_s, u"index"_s});
     QVERIFY2(index.exitCode == 0, qPrintable(index.err));
     const QStringList lines = index.out.split(u'\n', Qt::SkipEmptyParts);
     static const QRegularExpression form(u"^(\\d{4}-\\d\\d-\\d\\d) (\\d+)$"_s);
@@ -225,7 +196,7 @@ void TestDvrE2e::cliIndexAndList() {
     // The day that wraps round the ring lists 7499 and then 0.
     const QDate wrap = table.date(7499);
     QCOMPARE(table.date(0), wrap);
-    const Run list = cli({u"sd"_s, u"list"_s, wrap.toString(Qt::ISODate)});
+    const CliRun list = cli({u"sd"_s, u"list"_s, wrap.toString(Qt::ISODate)});
     QVERIFY2(list.exitCode == 0, qPrintable(list.err));
     const QStringList items = list.out.split(u'\n', Qt::SkipEmptyParts);
     const int at = int(items.indexOf(table.time(7499) + u" 7499"_s));
@@ -233,7 +204,7 @@ void TestDvrE2e::cliIndexAndList() {
     QCOMPARE(items.value(at + 1), table.time(0) + u" 0"_s);
     QVERIFY(lines.contains(u"%1 %2"_s.arg(wrap.toString(Qt::ISODate)).arg(items.size())));
 
-    const Run none = cli({u"sd"_s, u"list"_s, u"2001-02-03"_s});
+    const CliRun none = cli({u"sd"_s, u"list"_s, u"2001-02-03"_s});
     QCOMPARE(none.exitCode, 1);
     QVERIFY(none.out.isEmpty());
     QCOMPARE(none.err.count(u'\n'), 1);
@@ -242,7 +213,7 @@ void TestDvrE2e::cliIndexAndList() {
 void TestDvrE2e::cliDatabase() {
     QTemporaryDir dir;
     const QString out = dir.filePath(u"sd.bin"_s);
-    const Run r = cli({u"sd"_s, u"database"_s, out});
+    const CliRun r = cli({u"sd"_s, u"database"_s, out});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QFile f(out);
@@ -253,7 +224,7 @@ void TestDvrE2e::cliDatabase() {
 void TestDvrE2e::cliPull() {
     const Table table(m_device->sdDatabase());
     QTemporaryDir dir;
-    const Run r = cli({u"sd"_s, u"pull"_s, u"7499"_s, dir.path(), u"--overlay"_s});
+    const CliRun r = cli({u"sd"_s, u"pull"_s, u"7499"_s, dir.path(), u"--overlay"_s});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     for (int k = 0; k < 4; ++k) {
         QFile f(dir.filePath(u"7499-%1.jpg"_s.arg(k)));
@@ -286,7 +257,7 @@ void TestDvrE2e::cliFaults() {
     QTemporaryDir dir;
     args.replaceInStrings(u"OUT"_s, dir.path());
     QVERIFY(m_device->addFault(fault));
-    const Run r = cli(args);
+    const CliRun r = cli(args);
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(message.replace(u"OUT"_s, dir.path())), qPrintable(r.err));

@@ -3,40 +3,25 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "firmware/FirmwareFixture.h"
 #include "network/DiscoverySupport.h"
 #include "sim/DeviceCore.h"
 #include "sim/KvtDevice.h"
+#include "support/CliRun.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using quorva::test::CliRun;
+using quorva::test::firmwareImage;
 
-// Runs quorva-cli while this thread keeps serving the device.
 CliRun runCli(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QUORVA_PASSWORD"_s, u"1234"_s);
-    p.setProcessEnvironment(env);
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(QStringLiteral(QUORVA_CLI_PATH), args);
-    p.closeWriteChannel();
-    CliRun r;
-    if (!finished.wait(30000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return quorva::test::runProgram(QStringLiteral(QUORVA_CLI_PATH), args);
 }
 
 struct Rig {
@@ -67,17 +52,6 @@ QString mac(kvtsim::Device& d) {
     QStringList parts;
     for (auto b : d.core().mac()) parts << u"%1"_s.arg(int(b), 2, 16, QChar(u'0')).toUpper();
     return parts.join(u':');
-}
-
-QByteArray firmwareImage(int size) {
-    QByteArray b(size, '\0');
-    for (int i = 0; i < size; ++i) b[i] = char(i * 13);
-    b.replace(0, 3, "KVT");
-    b.replace(15, 5, "4.2.0");
-    const char created[4] = {20, 26, 11, 30};
-    b.replace(20, 4, QByteArray(created, 4));
-    b[39] = 0;
-    return b;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "app/AppFixture.h"
+#include "firmware/FirmwareFixture.h"
 #include "linkui/LinkUiSupport.h"
 #include "sim/DeviceCore.h"
 #include "sim/KvtDevice.h"
@@ -22,6 +23,7 @@ using namespace quorva;
 using linkui::child;
 using linkui::click;
 using linkui::labelText;
+using test::firmwareImage;
 
 namespace {
 
@@ -79,17 +81,6 @@ struct Bench {
     bool started = false;
     QDateTime clock{QDate(2031, 2, 3), QTime(4, 5, 6)};
 };
-
-QByteArray firmwareImage(int size) {
-    QByteArray b(size, '\0');
-    for (int i = 0; i < size; ++i) b[i] = char(i * 7);
-    b.replace(0, 3, "KVT");
-    b.replace(15, 5, "4.2.0");
-    const char created[4] = {20, 26, 11, 30};
-    b.replace(20, 4, QByteArray(created, 4));
-    b[39] = 0;
-    return b;
-}
 
 }  // namespace
 

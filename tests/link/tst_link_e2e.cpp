@@ -1,7 +1,6 @@
 // The device link and quorva-cli against the stand-in device, in-process on
 // loopback, with the device's failure modes.
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +11,7 @@
 #include "core/SetupFile.h"
 #include "core/SetupImage.h"
 #include "sim/KvtDevice.h"
+#include "support/CliRun.h"
 
 using namespace quorva;
 using namespace linktest;
@@ -341,27 +341,10 @@ void TestLinkE2e::cli_data() {
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using test::CliRun;
 
-// Runs quorva-cli against the device while this thread keeps serving it.
-CliRun runCli(QStringList args, quint16 port, bool withHost = true) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QUORVA_PASSWORD"_s, u"1234"_s);
-    p.setProcessEnvironment(env);
-    if (withHost)
-        args = QStringList{u"--host"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(port)} + args;
-    QSignalSpy finished(&p, &QProcess::finished);
-    p.start(QStringLiteral(QUORVA_CLI_PATH), args);
-    CliRun r;
-    if (!finished.wait(30000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+CliRun runCli(const QStringList& args, quint16 port) {
+    return test::runCli(QStringLiteral(QUORVA_CLI_PATH), args, port);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // quorva-cli's time zone copy and the summary lines of the time zone,
 // thermal camera and tracking settings, run as a separate process.
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/SetupFile.h"
+#include "support/CliRun.h"
 #include "tracking/TrackingRules.h"
 
 using namespace quorva;
@@ -13,19 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
+using test::CliRun;
 
-Run cli(const QStringList& args, const QString& cwd) {
-    QProcess p;
-    p.setWorkingDirectory(cwd);
-    p.start(QStringLiteral(QUORVA_CLI), args);
-    if (!p.waitForFinished(60000)) return {-1, {}, u"did not finish"_s};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+CliRun cli(const QStringList& args, const QString& cwd) {
+    return test::runProgram(QStringLiteral(QUORVA_CLI), args, {}, cwd);
 }
 
 QImage testPicture() {
@@ -83,9 +74,9 @@ void TestCliSchedule::copyZone() {
     m_data->global.counterFlags = flags;
     QVERIFY(writeSetupFile(path(u"in.qrs"_s), *m_data, testPicture(), QDateTime::currentDateTime())
                 .ok());
-    const Run r = cli({u"setup"_s, u"copy-zone"_s, u"in.qrs"_s, u"out.qrs"_s, u"--from"_s, from},
-                      m_dir->path());
-    QCOMPARE(r.code, 0);
+    const CliRun r = cli({u"setup"_s, u"copy-zone"_s, u"in.qrs"_s, u"out.qrs"_s, u"--from"_s, from},
+                         m_dir->path());
+    QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.isEmpty());
     auto out = std::make_unique<SetupData>();
     QImage pic;
@@ -117,8 +108,8 @@ void TestCliSchedule::copyZoneRefuses_data() {
 void TestCliSchedule::copyZoneRefuses() {
     QFETCH(QStringList, args);
     QFETCH(int, code);
-    const Run r = cli(QStringList{u"setup"_s} + args, m_dir->path());
-    QCOMPARE(r.code, code);
+    const CliRun r = cli(QStringList{u"setup"_s} + args, m_dir->path());
+    QCOMPARE(r.exitCode, code);
     QVERIFY(r.out.isEmpty());
     QVERIFY(!r.err.isEmpty());
     QVERIFY(!QFile::exists(path(u"out.qrs"_s)));
@@ -147,8 +138,8 @@ void TestCliSchedule::showSummarises() {
     g.homePosition[1] = 30;
     QVERIFY(writeSetupFile(path(u"in.qrs"_s), *m_data, testPicture(), QDateTime::currentDateTime())
                 .ok());
-    const Run r = cli({u"setup"_s, u"show"_s, u"in.qrs"_s}, m_dir->path());
-    QCOMPARE(r.code, 0);
+    const CliRun r = cli({u"setup"_s, u"show"_s, u"in.qrs"_s}, m_dir->path());
+    QCOMPARE(r.exitCode, 0);
     for (
         const QString& line :
         {u"  sync mode: 0 (time server"_s,

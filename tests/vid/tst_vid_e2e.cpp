@@ -2,7 +2,6 @@
 // on loopback.
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 #include "live/TVidF.h"
 #include "sim/DeviceCore.h"
 #include "sim/KvtDevice.h"
+#include "support/CliRun.h"
 
 using namespace Qt::StringLiterals;
 using quorva::DeviceLink;
@@ -153,17 +153,9 @@ void TestVidE2e::cliLive() {
     QTemporaryDir dir;
     const QString snapshot = dir.filePath(u"snap.png"_s);
     args.replaceInStrings(u"SNAP"_s, snapshot);
-    QProcess cli;
-    // The device runs in this process: wait for the command by signal, so
-    // that the event loop keeps serving it.
-    QSignalSpy finished(&cli, &QProcess::finished);
-    cli.start(QStringLiteral(QUORVA_CLI), QStringList{u"--host"_s, u"127.0.0.1"_s, u"--port"_s,
-                                                      QString::number(m_device->tcpPort())} +
-                                              args);
-    QVERIFY(finished.wait(30000));
-    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    const QString err = QString::fromUtf8(cli.readAllStandardError());
-    QVERIFY2(cli.exitCode() == exitCode, qPrintable(out + err));
+    const auto [code, out, err] =
+        quorva::test::runCli(QStringLiteral(QUORVA_CLI), args, m_device->tcpPort());
+    QVERIFY2(code == exitCode, qPrintable(out + err));
     QVERIFY2(QRegularExpression(stdoutPattern).match(out).hasMatch(), qPrintable(out));
     QVERIFY2(QRegularExpression(stderrPattern).match(err).hasMatch(), qPrintable(err));
     if (args.contains(snapshot)) {
