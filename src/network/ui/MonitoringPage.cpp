@@ -38,10 +38,10 @@ MonitoringPage::MonitoringPage(MonitoringSettings& settings, QWidget* parent)
     ig->addWidget(caption(ip, u"LMDSimpleLabel31"_s, u"Target - IP (DVR):"_s), 1, 0);
     ig->addWidget(m_recorder.row, 1, 1);
 
-    m_send = new QPushButton(u"Settings senden"_s, this);
-    m_send->setObjectName(u"LMDSpeedButton8"_s);
-    m_read = new QPushButton(u"Daten auslesen"_s, this);
-    m_read->setObjectName(u"LMDSpeedButton9"_s);
+    const SendReadRow buttons = sendReadRow(this, u"Settings senden"_s, u"LMDSpeedButton8"_s,
+                                            u"Daten auslesen"_s, u"LMDSpeedButton9"_s);
+    m_send = buttons.send;
+    m_read = buttons.read;
 
     QGroupBox* scan = group(this, u"LMDGroupBox9"_s, u"Camera Scan"_s);
     m_scan = new QPushButton(u"Scan"_s, scan);
@@ -80,13 +80,9 @@ MonitoringPage::MonitoringPage(MonitoringSettings& settings, QWidget* parent)
     sl->setColumnStretch(2, 1);
     sl->setRowStretch(2, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_send);
-    buttons->addWidget(m_read);
-    buttons->addStretch();
     auto* left = new QVBoxLayout;
     left->addWidget(ip);
-    left->addLayout(buttons);
+    left->addLayout(buttons.row);
     left->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);

@@ -127,10 +127,10 @@ NetworkPage::NetworkPage(NetworkSettings& settings, QWidget* parent)
         connect(m_lan[i], &QCheckBox::clicked, this, [this, i] { lanToggled(i + 1); });
     }
 
-    m_send = new QPushButton(u"Settings senden"_s, this);
-    m_send->setObjectName(u"LMDSpeedButton6"_s);
-    m_read = new QPushButton(u"Daten auslesen"_s, this);
-    m_read->setObjectName(u"LMDSpeedButton7"_s);
+    const SendReadRow buttons = sendReadRow(this, u"Settings senden"_s, u"LMDSpeedButton6"_s,
+                                            u"Daten auslesen"_s, u"LMDSpeedButton7"_s);
+    m_send = buttons.send;
+    m_read = buttons.read;
 
     auto* right = new QVBoxLayout;
     right->addWidget(mjpeg);
@@ -139,16 +139,12 @@ NetworkPage::NetworkPage(NetworkSettings& settings, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(own, 3);
     top->addLayout(right, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_send);
-    buttons->addWidget(m_read);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(remote);
     layout->addWidget(reserved);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     const auto refreshAll = [this] { refresh(); };
     bindOctets(m_ip, &m_s.ip, refreshAll);

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 #include "network/DeviceSettings.h"
@@ -55,6 +56,20 @@ QGroupBox* group(QWidget* parent, const QString& name, const QString& title) {
     auto* g = new QGroupBox(title, parent);
     g->setObjectName(name);
     return g;
+}
+
+SendReadRow sendReadRow(QWidget* page, const QString& sendText, const QString& sendName,
+                        const QString& readText, const QString& readName) {
+    SendReadRow r;
+    r.send = new QPushButton(sendText, page);
+    r.send->setObjectName(sendName);
+    r.read = new QPushButton(readText, page);
+    r.read->setObjectName(readName);
+    r.row = new QHBoxLayout;
+    r.row->addWidget(r.send);
+    r.row->addWidget(r.read);
+    r.row->addStretch();
+    return r;
 }
 
 void setFieldText(QLineEdit* field, const QString& text) {

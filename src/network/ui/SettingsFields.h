@@ -12,6 +12,8 @@
 #include "network/AddressRules.h"
 
 class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
 class QLabel;
 class QGridLayout;
 
@@ -31,6 +33,14 @@ AddressRow addressRow(QWidget* parent, const std::array<QString, 4>& names);
 QLineEdit* digitField(QWidget* parent, const QString& name, int digits, int width);
 QLabel* caption(QWidget* parent, const QString& name, const QString& text);
 QGroupBox* group(QWidget* parent, const QString& name, const QString& title);
+// A page's "send" and "read" buttons, side by side at the left of a row.
+struct SendReadRow {
+    QPushButton* send = nullptr;
+    QPushButton* read = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+SendReadRow sendReadRow(QWidget* page, const QString& sendText, const QString& sendName,
+                        const QString& readText, const QString& readName);
 // Sets a field's text only when it differs, keeping the cursor where it was.
 void setFieldText(QLineEdit* field, const QString& text);
 

@@ -103,10 +103,10 @@ StreamingPage::StreamingPage(const CameraList& cameras, QWidget* parent)
     dg->addWidget(m_dns);
     dg->addWidget(m_hostName, 1);
 
-    m_send = new QPushButton(u"Settings senden"_s, this);
-    m_send->setObjectName(u"LMDSpeedButton11"_s);
-    m_read = new QPushButton(u"Daten auslesen"_s, this);
-    m_read->setObjectName(u"LMDSpeedButton12"_s);
+    const SendReadRow buttons = sendReadRow(this, u"Settings senden"_s, u"LMDSpeedButton11"_s,
+                                            u"Daten auslesen"_s, u"LMDSpeedButton12"_s);
+    m_send = buttons.send;
+    m_read = buttons.read;
 
     auto* addressLine = new QHBoxLayout;
     addressLine->addWidget(m_address, 1);
@@ -118,17 +118,13 @@ StreamingPage::StreamingPage(const CameraList& cameras, QWidget* parent)
     middle->addWidget(lossGroup, 1, 1);
     middle->addWidget(dnsGroup, 2, 0);
     middle->addWidget(m_jpeg, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_send);
-    buttons->addWidget(m_read);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_on);
     layout->addWidget(makerGroup);
     layout->addLayout(addressLine);
     layout->addLayout(middle);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     m_switched = {makerGroup, loginGroup, cameraGroup, macGroup, lossGroup, dnsGroup};
 
     connect(m_on, &QCheckBox::toggled, this, &StreamingPage::streamingToggled);

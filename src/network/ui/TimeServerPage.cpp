@@ -80,10 +80,10 @@ TimeServerPage::TimeServerPage(NtpSettings& settings, QWidget* parent)
     cg->addWidget(m_clock, 0, 1);
     cg->addWidget(m_time, 1, 1, Qt::AlignLeft);
 
-    m_send = new QPushButton(u"NTP-Setup senden"_s, this);
-    m_send->setObjectName(u"LMDSpeedButton3"_s);
-    m_read = new QPushButton(u"NTP-Setup auslesen"_s, this);
-    m_read->setObjectName(u"LMDSpeedButton4"_s);
+    const SendReadRow buttons = sendReadRow(this, u"NTP-Setup senden"_s, u"LMDSpeedButton3"_s,
+                                            u"NTP-Setup auslesen"_s, u"LMDSpeedButton4"_s);
+    m_send = buttons.send;
+    m_read = buttons.read;
 
     auto* right = new QVBoxLayout;
     right->addWidget(interval);
@@ -93,14 +93,10 @@ TimeServerPage::TimeServerPage(NtpSettings& settings, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(server, 3);
     top->addLayout(right, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_send);
-    buttons->addWidget(m_read);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     bindOctets(m_ownIp, &m_s.ownIp, [this] { refresh(); });
     connect(m_own, &QCheckBox::toggled, this, &TimeServerPage::ownServerToggled);
