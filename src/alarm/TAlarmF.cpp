@@ -24,33 +24,22 @@
 #include "alarm/AlarmRules.h"
 #include "alarm/CgiIni.h"
 #include "alarm/ui/CodeGrid.h"
+#include "app/ui/NamedWidgets.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quorva {
 namespace {
 
+using widgets::button;
+using widgets::label;
+using widgets::named;
+
 constexpr int kCellWidth = 24;
 const QString kClearQuestion = u"ACHTUNG: Alarmcodes werden gelöscht!\nFortfahren?"_s;
 
-template <typename W>
-W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel* label(const QString& name, const QString& text, QWidget* parent) {
-    return named(new QLabel(text, parent), name);
-}
-
 QCheckBox* checkBox(const QString& name, const QString& text, QWidget* parent) {
     return named(new QCheckBox(text, parent), name);
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = named(new QPushButton(text, parent), name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLabel* heading(const QString& name, const QString& text, QWidget* parent) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/NamedWidgets.h"
 #include "core/ByteIO.h"
 #include "core/TSendF.h"
 #include "firmware/FirmwareImage.h"
@@ -22,20 +23,10 @@ namespace quorva {
 
 namespace {
 
+using widgets::button;
+using widgets::label;
+
 const QString kNoValue = u"------"_s;
-
-QLabel* label(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 

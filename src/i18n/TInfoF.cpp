@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/ui/NamedWidgets.h"
 #include "core/SetupData.h"
 #include "i18n/InfoTexts.h"
 
@@ -18,11 +19,7 @@ namespace quorva {
 
 namespace {
 
-QLabel* label(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using widgets::label;
 
 QGroupBox* group(const QString& name, const QString& title, QWidget* inner, QWidget* parent) {
     auto* g = new QGroupBox(title, parent);

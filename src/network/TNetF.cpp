@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/ui/NamedWidgets.h"
 #include "network/AddressRules.h"
 #include "network/LinkTexts.h"
 #include "network/NetworkLog.h"
@@ -27,24 +28,12 @@ using namespace Qt::StringLiterals;
 namespace quorva {
 namespace {
 
+using widgets::button;
+using widgets::label;
+
 constexpr int kColumnWidths[network::AddressList::kColumns] = {120, 120, 70, 170};
 constexpr int kPanel0Width = 200;
 const QString kUnknown = u"---"_s;
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    // Enter belongs to the fields: in the IP field it connects, elsewhere it
-    // must not press whichever button had the focus last.
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 }  // namespace
 

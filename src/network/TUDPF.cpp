@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/ui/NamedWidgets.h"
 #include "network/NetworkLog.h"
 
 using namespace Qt::StringLiterals;
@@ -50,17 +51,12 @@ void ScrollText::paintEvent(QPaintEvent*) {
 
 namespace {
 
+using widgets::button;
+
 // The grid has five rows with its header, four of them for devices; each
 // device beyond the fourth adds one.
 constexpr int kBaseDataRows = 4;
 constexpr int kColumnWidths[4] = {120, 120, 60, 170};
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 

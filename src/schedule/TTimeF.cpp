@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/ui/NamedWidgets.h"
 #include "schedule/TimeTable.h"
 #include "schedule/ui/TimeGrid.h"
 
@@ -16,18 +17,8 @@ using namespace Qt::StringLiterals;
 namespace quorva {
 namespace {
 
-QLabel* label(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using widgets::button;
+using widgets::label;
 
 // A coloured square of the legend with its text.
 QWidget* legendEntry(QRgb colour, const QString& name, const QString& text, QWidget* parent) {

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "app/ui/NamedWidgets.h"
 #include "core/Text.h"
 #include "tracking/ui/ZoneMap.h"
 
@@ -22,14 +23,11 @@ using namespace Qt::StringLiterals;
 namespace quorva {
 namespace {
 
+using widgets::button;
+using widgets::label;
+
 constexpr int kMinDistance = 5;
 constexpr int kMaxDistance = 40;
-
-QLabel* label(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 QLineEdit* digitsEdit(const QString& name, int maxLength, int width, QWidget* parent) {
     auto* e = new QLineEdit(parent);
@@ -38,13 +36,6 @@ QLineEdit* digitsEdit(const QString& name, int maxLength, int width, QWidget* pa
     e->setFixedWidth(width);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));
     return e;
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/ui/NamedWidgets.h"
 #include "editor/CounterZones.h"
 
 using namespace Qt::StringLiterals;
@@ -19,11 +20,7 @@ using namespace Qt::StringLiterals;
 namespace quorva::editor {
 namespace {
 
-QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using widgets::label;
 
 QToolButton* namedButton(const QString& name, const QString& text, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -83,7 +80,7 @@ CounterPage::CounterPage(SetupData& setup, QWidget* parent) : QWidget(parent), m
     m_deadTimeGroup = new QGroupBox(u"Totzeit"_s, this);
     m_deadTimeGroup->setObjectName(u"LMDGroupBox2"_s);
     auto* dg = new QHBoxLayout(m_deadTimeGroup);
-    dg->addWidget(namedLabel(u"LMDSimpleLabel81"_s, u"Totzeit:"_s, m_deadTimeGroup));
+    dg->addWidget(label(u"LMDSimpleLabel81"_s, u"Totzeit:"_s, m_deadTimeGroup));
     m_deadTime = new QSlider(Qt::Horizontal, m_deadTimeGroup);
     m_deadTime->setObjectName(u"LMDTrackBar6"_s);
     m_deadTime->setRange(0, 50);
@@ -91,13 +88,13 @@ CounterPage::CounterPage(SetupData& setup, QWidget* parent) : QWidget(parent), m
     m_deadTime->setTickInterval(5);
     m_deadTime->setTickPosition(QSlider::TicksBelow);
     dg->addWidget(m_deadTime, 1);
-    m_deadTimeValue = namedLabel(u"LMDSimpleLabel84"_s, deadTimeLabel(0), m_deadTimeGroup);
+    m_deadTimeValue = label(u"LMDSimpleLabel84"_s, deadTimeLabel(0), m_deadTimeGroup);
     m_deadTimeValue->setMinimumWidth(48);
     m_deadTimeValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     dg->addWidget(m_deadTimeValue);
     // The unit travels in the value label's text; this one only keeps its line
     // of the language file.
-    namedLabel(u"LMDSimpleLabel82"_s, u"sec"_s, m_deadTimeGroup)->hide();
+    label(u"LMDSimpleLabel82"_s, u"sec"_s, m_deadTimeGroup)->hide();
     v->addWidget(m_deadTimeGroup);
     connect(m_deadTime, &QSlider::valueChanged, this, [this](int pos) {
         m_deadTimeValue->setText(deadTimeLabel(pos));
@@ -118,7 +115,7 @@ CounterPage::CounterPage(SetupData& setup, QWidget* parent) : QWidget(parent), m
     auto* months = new QGridLayout;
     const QString monthNames[2] = {u"Monat A"_s, u"Monat B"_s};
     for (int m = 0; m < 2; ++m) {
-        months->addWidget(namedLabel(u"Label%1"_s.arg(3 + m), monthNames[m], totals), 0, m);
+        months->addWidget(label(u"Label%1"_s.arg(3 + m), monthNames[m], totals), 0, m);
         auto* b =
             namedButton(m == 0 ? u"MonthButtonA"_s : u"MonthButtonB"_s, monthNames[m], totals);
         b->setCheckable(true);
@@ -129,14 +126,14 @@ CounterPage::CounterPage(SetupData& setup, QWidget* parent) : QWidget(parent), m
     }
     tv->addLayout(months);
     for (int s = 0; s < 2; ++s) {
-        tv->addWidget(namedLabel(u"Label%1"_s.arg(1 + s), u"Setup %1"_s.arg(s + 1), totals));
+        tv->addWidget(label(u"Label%1"_s.arg(1 + s), u"Setup %1"_s.arg(s + 1), totals));
         m_lists[std::size_t(s)] = counterList(u"CounterList%1"_s.arg(s + 1), totals);
         tv->addWidget(m_lists[std::size_t(s)]);
     }
     auto* legend = new QHBoxLayout;
-    legend->addWidget(namedLabel(u"LMDSimpleLabel83"_s, u"Objekte ein"_s, totals));
+    legend->addWidget(label(u"LMDSimpleLabel83"_s, u"Objekte ein"_s, totals));
     legend->addStretch(1);
-    legend->addWidget(namedLabel(u"LMDSimpleLabel85"_s, u"Objekte aus"_s, totals));
+    legend->addWidget(label(u"LMDSimpleLabel85"_s, u"Objekte aus"_s, totals));
     tv->addLayout(legend);
     v->addWidget(totals);
 
@@ -157,8 +154,8 @@ CounterPage::CounterPage(SetupData& setup, QWidget* parent) : QWidget(parent), m
     connect(clear, &QToolButton::clicked, this, &CounterPage::clearRequested);
 
     // Texts the language file fills for the clear question and the month names.
-    m_clearTitle = namedLabel(u"Label8"_s, u"Zähler löschen"_s, this);
-    m_clearText = namedLabel(u"Label7"_s, u"Alle Zählerstände im KVT löschen?"_s, this);
+    m_clearTitle = label(u"Label8"_s, u"Zähler löschen"_s, this);
+    m_clearText = label(u"Label7"_s, u"Alle Zählerstände im KVT löschen?"_s, this);
     m_clearTitle->hide();
     m_clearText->hide();
     m_months = new QListWidget(this);
