@@ -43,7 +43,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -55,6 +54,7 @@
 #include "core/SetupData.h"
 #include "core/SetupImage.h"
 #include "sim/KvtDevice.h"
+#include "support/PairedTimes.h"
 
 using namespace quorva;
 using namespace Qt::StringLiterals;
@@ -307,51 +307,21 @@ void runBlocking(benchmark::State& state, const Transfer& t) {
         if (!t.blocking(c)) state.SkipWithError("blocking transfer failed");
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    if (v.size() % 2) return *mid;
-    return (*mid + *std::max_element(v.begin(), mid)) / 2;
-}
-
-// The two loops alternately, the order swapped every iteration. Counters:
-// link_ms and blocking_ms, the medians of each loop's transfers, and ratio,
-// the median of link / blocking over the pairs.
+// The two loops alternately (see PairedTimes). Counters: link_ms and
+// blocking_ms, the medians of each loop's transfers, and ratio, the median of
+// link / blocking over the pairs.
 void runPair(benchmark::State& state, const Transfer& t) {
     LinkClient lc;
     BlockingClient bc;
     if (!bc.ok) state.SkipWithError("blocking client could not connect");
-    using Clock = std::chrono::steady_clock;
-    auto timed = [](auto&& transfer, bool& ok) {
-        const auto start = Clock::now();
-        ok = transfer();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
-    std::vector<double> linkMs, blockingMs, ratios;
-    bool linkFirst = true;
+    bench::PairedTimes pair;
     for (auto _ : state) {
-        bool okLink = false, okBlocking = false;
-        double l = 0, b = 0;
-        if (linkFirst) {
-            l = timed([&] { return t.link(lc); }, okLink);
-            b = timed([&] { return t.blocking(bc); }, okBlocking);
-        } else {
-            b = timed([&] { return t.blocking(bc); }, okBlocking);
-            l = timed([&] { return t.link(lc); }, okLink);
-        }
-        linkFirst = !linkFirst;
-        if (!okLink || !okBlocking) {
+        if (!pair.run([&] { return t.link(lc); }, [&] { return t.blocking(bc); })) {
             state.SkipWithError("transfer failed");
             break;
         }
-        linkMs.push_back(l);
-        blockingMs.push_back(b);
-        ratios.push_back(l / b);
     }
-    state.counters["link_ms"] = median(linkMs);
-    state.counters["blocking_ms"] = median(blockingMs);
-    state.counters["ratio"] = median(ratios);
+    pair.report(state, "link", "blocking");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "live/AnalysisPainter.h"
 #include "live/LivePicture.h"
 #include "live/PictureDraw.h"
+#include "support/PairedTimes.h"
 
 namespace {
 
@@ -209,46 +209,25 @@ void BM_DecodeParsePaint(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeParsePaint)->Unit(benchmark::kMillisecond);
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    if (v.size() % 2) return *mid;
-    return (*mid + *std::max_element(v.begin(), mid)) / 2;
-}
-
-// The bare decode and a whole frame alternately, so that a busy machine
-// slows both alike: counters bare_ms and frame_ms (medians) and ratio, the
-// median of frame / bare over the pairs. Judge on this one.
+// The bare decode and a whole frame alternately (see PairedTimes): counters
+// frame_ms and bare_ms (medians) and ratio, the median of frame / bare over
+// the pairs. Judge on this one.
 void BM_Pair_DecodeParsePaint(benchmark::State& state) {
     const QByteArray& pic = picture();
     BareDecoder bare;
     LiveFrame frame;
-    using Clock = std::chrono::steady_clock;
-    auto timed = [](auto&& work) {
-        const auto start = Clock::now();
-        work();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
-    std::vector<double> bareMs, frameMs, ratios;
-    bool bareFirst = true;
-    for (auto _ : state) {
-        double b = 0, f = 0;
-        if (bareFirst) {
-            b = timed([&] { bare.decode(pic); });
-            f = timed([&] { frame.show(pic); });
-        } else {
-            f = timed([&] { frame.show(pic); });
-            b = timed([&] { bare.decode(pic); });
-        }
-        bareFirst = !bareFirst;
-        bareMs.push_back(b);
-        frameMs.push_back(f);
-        ratios.push_back(f / b);
-    }
-    state.counters["bare_ms"] = median(bareMs);
-    state.counters["frame_ms"] = median(frameMs);
-    state.counters["ratio"] = median(ratios);
+    quorva::bench::PairedTimes pair;
+    for (auto _ : state)
+        pair.run(
+            [&] {
+                frame.show(pic);
+                return true;
+            },
+            [&] {
+                bare.decode(pic);
+                return true;
+            });
+    pair.report(state, "frame", "bare");
 }
 BENCHMARK(BM_Pair_DecodeParsePaint)->Unit(benchmark::kMillisecond);
 
