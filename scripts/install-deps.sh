@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   xvfb xauth
   dpkg-dev file desktop-file-utils appstream librsvg2-bin strace
+  ccache
 )
 
 missing=()

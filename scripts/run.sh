@@ -4,7 +4,8 @@
 #   KVTSIM_PORT / KVTSIM_UDP_PORT choose the device's ports (default 18181 / 18576).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh default
+# Only the two programs it runs: the tests and benchmarks are the test command's.
+bash scripts/build.sh default quorva kvtsim
 
 bin=build/default
 port=${KVTSIM_PORT:-18181}

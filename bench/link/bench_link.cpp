@@ -51,8 +51,8 @@
 
 #include "core/ByteIO.h"
 #include "core/DeviceLink.h"
-#include "core/SetupData.h"
-#include "core/SetupImage.h"
+#include "setup/SetupData.h"
+#include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
 #include "support/PairedTimes.h"
 
@@ -140,7 +140,7 @@ Timings benchTimings() {
 }
 
 struct LinkClient {
-    LinkClient() : link(setup, benchTimings()) {
+    LinkClient() : link(quorva::setupImageReader(setup), benchTimings()) {
         loadDefaults(setup);
         QObject::connect(&link, &DeviceLink::connected, &loop, &QEventLoop::quit);
         QObject::connect(&link, &DeviceLink::requestFinished, &loop,

@@ -16,8 +16,9 @@
 #include <QTimer>
 
 #include "core/DeviceLink.h"
-#include "core/SetupData.h"
 #include "live/LiveFeed.h"
+#include "setup/SetupData.h"
+#include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
 
 using namespace Qt::StringLiterals;
@@ -85,7 +86,7 @@ void BM_LiveEndToEnd(benchmark::State& state) {
         return;
     }
     quorva::SetupData setup;
-    quorva::DeviceLink link(setup, quorva::Timings{});
+    quorva::DeviceLink link(quorva::setupImageReader(setup), quorva::Timings{});
     QEventLoop loop;
     bool loggedIn = false;
     QObject::connect(&link, &quorva::DeviceLink::connected, &loop, [&] { link.login("1234"); });

@@ -1,7 +1,7 @@
 // Reads any bytes as a setup file.
 #include <cstdint>
 
-#include "core/SetupFile.h"
+#include "setup/SetupFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     quorva::SetupData d;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/SetupImage.h"
+#include "setup/SetupImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static quorva::SetupData base = [] {

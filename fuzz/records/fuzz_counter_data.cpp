@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/CounterExport.h"
+#include "records/CounterExport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const quorva::CounterData counters(std::span<const std::uint8_t>(data, size));

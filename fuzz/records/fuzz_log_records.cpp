@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/EventLog.h"
+#include "records/EventLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

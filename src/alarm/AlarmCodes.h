@@ -1,41 +1,18 @@
 #pragma once
-// The alarm code of an alarm area: up to 40 bytes the device sends to the
-// alarm receiver when the area fires. The code is the first alarmCodeCount
-// entries of alarmCode, each 0..255, and every later entry is 256 ("no byte");
-// every path that edits a code keeps it that way. The operator types the code
+// Editing an alarm code (its invariant is in setup/AlarmCodeRules.h). The operator types the code
 // into two linked one-row grids, once as characters and once as hexadecimal
 // bytes; the key rules of both grids live here, so that the window only moves
 // texts and the caret.
 
 #include <QString>
 
-#include "core/SetupData.h"
+#include "setup/AlarmCodeRules.h"
+#include "setup/SetupData.h"
 
 namespace quorva::alarm {
 
 // Columns of the code grids; one per code entry.
 inline constexpr int kCodeColumns = kAlarmCodes;
-
-// ---- the invariant -----------------------------------------------------------
-
-// Makes the code whole again: the count becomes the number of leading entries
-// that hold a byte (0..255, at most 40) and every entry behind them becomes
-// 256. A code that already keeps the invariant is left as it is. True when
-// anything changed.
-bool normaliseCode(AlarmArea& area);
-// True when count and entries keep the invariant.
-bool codeIsWhole(const AlarmArea& area);
-// "Löschen": every entry 256, count 0.
-void clearCode(AlarmArea& area);
-// The code's bytes, in order.
-QByteArray codeBytes(const AlarmArea& area);
-// Replaces the code by `bytes` (at most 40 are taken).
-void setCode(AlarmArea& area, QByteArrayView bytes);
-
-// Repairs the codes of the alarm areas 1..6 of both setups, as a setup file or
-// image may bring them broken. The reserved records are left as they are: they
-// are never edited, and a file carries them back unchanged.
-void normaliseCodes(SetupData& data);
 
 // ---- what the grids show -----------------------------------------------------
 
@@ -83,11 +60,6 @@ GridStep hexKeyReleased(AlarmArea& area, int column, const QString& cellText, in
 // Copies the code of alarm area slot `fromSlot` (2..7) to every slot of
 // `toSlots` (bit n set: slot n) within one bank.
 void copyCode(Bank& bank, int fromSlot, unsigned toSlots);
-
-// The management systems of the "Management System" list, by item index.
-inline constexpr int kManagementSystems = 10;
-inline constexpr int kManagementIndexes = 64;
-QString managementSystemName(int system);
 
 // The code that `system` gets for alarm area `area` (1..6) at list index
 // `index` (0..63, shown as 1..64): empty for system 0 and below (nothing is

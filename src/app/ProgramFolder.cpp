@@ -5,13 +5,42 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "i18n/LanguageFile.h"
+
 using namespace Qt::StringLiterals;
 
 namespace quorva {
 
-QString shippedDataFolder(const QString& applicationDir) {
-    const QString candidate = QDir::cleanPath(applicationDir + u"/../share/quorva"_s);
-    return QFileInfo(candidate).isDir() ? candidate : QString();
+QStringList shippedDataCandidates(const QString& applicationDir, const QString& sourceLanguageDir) {
+    QStringList folders{QDir::cleanPath(applicationDir + u"/../share/quorva"_s)};
+    if (!sourceLanguageDir.isEmpty()) folders << QDir::cleanPath(sourceLanguageDir);
+    return folders;
+}
+
+QString shippedDataFolder(const QString& applicationDir, const QString& sourceLanguageDir) {
+    for (const QString& candidate : shippedDataCandidates(applicationDir, sourceLanguageDir))
+        if (QFileInfo(candidate).isDir()) return candidate;
+    return {};
+}
+
+bool hasLanguageFile(const QString& folder) {
+    if (folder.isEmpty()) return false;
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList({u"*.txt"_s}, QDir::Files | QDir::Readable)) {
+        const std::optional<i18n::LanguageFile> parsed =
+            i18n::loadLanguageFile(file.absoluteFilePath());
+        if (parsed && !parsed->lines(i18n::Section::Unit1).isEmpty()) return true;
+    }
+    return false;
+}
+
+QString noLanguageFileMessage(const QStringList& searched) {
+    QStringList shown;
+    for (const QString& f : searched) shown << QDir::toNativeSeparators(f);
+    return u"No language file found (a file such as Deutsch.txt or English.txt).\n"
+           u"Searched: %1.\n"
+           u"Start QUORVA with --folder DIR, where DIR holds the language files and "
+           u"Language.ini."_s.arg(shown.join(u", "_s));
 }
 
 QString userProgramFolder() {

@@ -12,9 +12,19 @@
 
 namespace quorva {
 
-// <prefix>/share/quorva for a program in <prefix>/bin; empty when that
-// folder does not exist (a program run from its build tree).
-QString shippedDataFolder(const QString& applicationDir);
+// <prefix>/share/quorva for a program in <prefix>/bin. A program run from its
+// build tree has none; it falls back to `sourceLanguageDir` (the source tree's
+// lang/, compiled into such builds) when that exists. Empty when neither does.
+QString shippedDataFolder(const QString& applicationDir, const QString& sourceLanguageDir = {});
+// The folders shippedDataFolder() looks at, in order, for messages.
+QStringList shippedDataCandidates(const QString& applicationDir,
+                                  const QString& sourceLanguageDir = {});
+
+// True when `folder` holds a language file the windows can be labelled from
+// (a file with a "#UNIT1#" section).
+bool hasLanguageFile(const QString& folder);
+// What the program says, and then ends, when no language file is anywhere.
+QString noLanguageFileMessage(const QStringList& searched);
 
 // The per-user data folder of the running application (QStandardPaths).
 QString userProgramFolder();

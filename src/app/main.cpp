@@ -12,12 +12,12 @@
 #include <cstdio>
 
 #include "app/ProgramFolder.h"
-#include "app/Session.h"
-#include "app/ui/MainWindows.h"
-#include "app/ui/QtPrompts.h"
+#include "app/ProgramWindows.h"
 #include "core/Version.h"
 #include "i18n/LanguageFile.h"
-#include "i18n/ui/Relabeler.h"
+#include "ui/common/QtPrompts.h"
+#include "ui/common/Session.h"
+#include "ui/i18n/Relabeler.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -64,17 +64,35 @@ int main(int argc, char** argv) {
     parser.process(app);
     const bool checkOnly = parser.isSet(checkOption);
 
+    // A build made in a source tree knows its lang/ folder, so that the
+    // program run from the build tree finds the language files too.
+#ifdef QUORVA_SOURCE_LANG_DIR
+    const QString sourceLanguageDir = QStringLiteral(QUORVA_SOURCE_LANG_DIR);
+#else
+    const QString sourceLanguageDir;
+#endif
+    const QString appDir = QCoreApplication::applicationDirPath();
     QString folder;
+    QStringList searched;
     if (parser.isSet(folderOption)) {
         folder = QFileInfo(parser.value(folderOption)).absoluteFilePath();
+        searched << folder;
     } else {
         folder = userProgramFolder();
         const PreparedFolder prepared =
-            prepareProgramFolder(folder, shippedDataFolder(QCoreApplication::applicationDirPath()));
+            prepareProgramFolder(folder, shippedDataFolder(appDir, sourceLanguageDir));
         if (!prepared.ok) {
             QTextStream(stderr) << "quorva: " << prepared.error << '\n';
             if (!QFileInfo(folder).isDir()) folder = QDir::currentPath();
         }
+        searched << folder << shippedDataCandidates(appDir, sourceLanguageDir);
+    }
+    // Without any language file every caption and the title would be empty.
+    if (!parser.isSet(langOption) && !hasLanguageFile(folder)) {
+        const QString message = noLanguageFileMessage(searched);
+        QTextStream(stderr) << "quorva: " << message << '\n';
+        if (!checkOnly) QtPrompts().message(Prompts::Icon::Error, u"QUORVA"_s, message);
+        return 1;
     }
     Session session(folder);
     if (parser.isSet(broadcastOption)) {
@@ -100,7 +118,7 @@ int main(int argc, char** argv) {
     // The main window is created first and loads the defaults; the others
     // follow in their fixed order, and the language file comes last.
     loadDefaults(session.setup);
-    MainWindows windows(session, prompts, relabeler);
+    ProgramWindows windows(session, prompts, relabeler);
     prompts.setParent(&windows.form1);
     const bool languageOk = windows.applyLanguage(parser.value(langOption));
     if (checkOnly) {

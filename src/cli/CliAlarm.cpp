@@ -10,7 +10,7 @@
 
 #include "alarm/AlarmCodes.h"
 #include "cli/Cli.h"
-#include "core/SetupFile.h"
+#include "setup/SetupFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +30,8 @@ int runSetupAlarmCodes(const QString& in, const QString& out, int system, int in
     SetupData data;
     loadDefaults(data);
     QImage picture;
-    const SetupFileResult read = readSetupFile(in, data, picture);
+    QByteArray bitmap;  // the picture is written back as it was read
+    const SetupFileResult read = readSetupFile(in, data, picture, &bitmap);
     if (!read.ok()) {
         printError(read.message);
         return kExitFailed;
@@ -39,7 +40,7 @@ int runSetupAlarmCodes(const QString& in, const QString& out, int system, int in
     data.global.managementIndex = index - 1;
     alarm::generateCodes(data);
     const SetupFileResult written =
-        writeSetupFile(out, data, picture, QDateTime::currentDateTime());
+        writeSetupFileWithBitmap(out, data, bitmap, QDateTime::currentDateTime());
     if (!written.ok()) {
         printError(written.message);
         return kExitFailed;

@@ -9,12 +9,12 @@
 
 #include <memory>
 
-#include "app/CounterExport.h"
-#include "app/EventLog.h"
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
-#include "core/SetupData.h"
+#include "records/CounterExport.h"
+#include "records/EventLog.h"
+#include "setup/SetupData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -19,14 +19,14 @@
 
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
-#include "core/Bitmap.h"
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
 #include "core/DeviceLink.h"
-#include "core/SetupData.h"
-#include "core/SetupFile.h"
-#include "core/SetupImage.h"
 #include "core/Text.h"
+#include "setup/Bitmap.h"
+#include "setup/SetupData.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -13,9 +13,9 @@
 
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
-#include "core/SetupData.h"
-#include "core/SetupDiff.h"
-#include "core/SetupFile.h"
+#include "setup/SetupData.h"
+#include "setup/SetupDiff.h"
+#include "setup/SetupFile.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,9 +16,9 @@
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "core/ByteIO.h"
-#include "core/SetupData.h"
 #include "firmware/FirmwareImage.h"
 #include "i18n/InfoTexts.h"
+#include "setup/SetupData.h"
 
 using namespace Qt::StringLiterals;
 

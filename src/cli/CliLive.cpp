@@ -14,9 +14,9 @@
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
-#include "core/SetupData.h"
 #include "live/AnalysisPainter.h"
 #include "live/LiveFeed.h"
+#include "setup/SetupData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -15,11 +15,11 @@
 #include "cli/CliNet.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
-#include "core/SetupData.h"
 #include "core/Text.h"
 #include "network/CameraScan.h"
 #include "network/DeviceSettings.h"
 #include "network/StreamingRecord.h"
+#include "setup/SetupData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,8 +8,8 @@
 
 #include "cli/Cli.h"
 #include "cli/CliValidators.h"
-#include "core/SetupFile.h"
 #include "schedule/CopyZone.h"
+#include "setup/SetupFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,12 +27,14 @@ int runSetupCopyZone(const QString& in, const QString& out, int from) {
     SetupData data;
     loadDefaults(data);
     QImage picture;
-    if (const SetupFileResult r = readSetupFile(in, data, picture); !r.ok()) {
+    QByteArray bitmap;  // the picture is written back as it was read
+    if (const SetupFileResult r = readSetupFile(in, data, picture, &bitmap); !r.ok()) {
         printError(r.message);
         return kExitFailed;
     }
     schedule::copyTimeZone(data, from - 1);
-    if (const SetupFileResult r = writeSetupFile(out, data, picture, QDateTime::currentDateTime());
+    if (const SetupFileResult r =
+            writeSetupFileWithBitmap(out, data, bitmap, QDateTime::currentDateTime());
         !r.ok()) {
         printError(r.message);
         return kExitFailed;

@@ -13,11 +13,11 @@
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
-#include "core/SetupData.h"
 #include "dvr/DvrClient.h"
 #include "dvr/DvrView.h"
 #include "live/AnalysisData.h"
 #include "live/JpegDecoder.h"
+#include "setup/SetupData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,7 +12,7 @@
 
 #include "cli/Cli.h"
 #include "core/DeviceLink.h"
-#include "core/SetupImage.h"
+#include "setup/SetupImage.h"
 
 namespace quorva::cli {
 
@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 class Session {
 public:
     Session(const DeviceOptions& options, SetupData& setup, const Timings& timings = {})
-        : m_options(options), m_link(setup, timings) {
+        : m_options(options), m_link(setupImageReader(setup), timings) {
         QObject::connect(&m_link, &DeviceLink::connected, &m_loop, [this] { m_loop.quit(); });
         QObject::connect(&m_link, &DeviceLink::connectFailed, &m_loop,
                          [this](int, const QString& text) {

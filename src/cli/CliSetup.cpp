@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "cli/Cli.h"
-#include "core/Bitmap.h"
 #include "core/ByteIO.h"
-#include "core/SetupFile.h"
-#include "core/SetupImage.h"
-#include "core/SetupSummary.h"
+#include "setup/Bitmap.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
+#include "setup/SetupSummary.h"
 
 using namespace Qt::StringLiterals;
 

@@ -15,7 +15,6 @@
 
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
-#include "core/SetupData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,9 +68,9 @@ std::uint8_t byteAt(std::span<const std::uint8_t> reply, std::size_t i) {
 
 }  // namespace
 
-DeviceLink::DeviceLink(SetupData& setup, const Timings& timings, QObject* parent)
+DeviceLink::DeviceLink(SetupImageReader readSetup, const Timings& timings, QObject* parent)
     : QObject(parent),
-      m_setup(setup),
+      m_readSetup(std::move(readSetup)),
       m_timings(timings),
       m_socket(new QTcpSocket(this)),
       m_buf(std::make_unique<Buffers>()) {
@@ -492,8 +491,8 @@ void DeviceLink::downloadReply(std::span<const std::uint8_t> reply, bool setup) 
         Q_EMIT transferStatusText(mainEntry(6));
         const std::size_t received =
             std::min(std::size_t(m_blockCount) * kBlockSize, kIncomingImageSize);
-        const DecodeStatus status = decodeSetupImage(
-            std::span<const std::uint8_t>(m_buf->incoming.data(), received), m_setup);
+        const DecodeStatus status =
+            m_readSetup(std::span<const std::uint8_t>(m_buf->incoming.data(), received));
         if (status == DecodeStatus::GlobalRestored)
             Q_EMIT messageBox(BoxKind::Warning, mainEntry(2));
         m_closeTimer.start();

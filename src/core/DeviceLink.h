@@ -27,20 +27,18 @@
 
 #include "core/PendingRequests.h"
 #include "core/RequestHeader.h"
-#include "core/SetupImage.h"
+#include "core/SetupImageReader.h"
 #include "core/Timings.h"
 
 class QTcpSocket;
 
 namespace quorva {
 
-struct SetupData;
-
 // Which window's message table an entry belongs to.
 enum class MessageTableId {
-    Main,        // TForm1
-    Transfer,    // TSendF
-    Connection,  // TNetF
+    Main,        // MainWindow
+    Transfer,    // TransferDialog
+    Connection,  // ConnectionDialog
 };
 
 // A text by table and entry, or a fixed text that no table holds.
@@ -134,8 +132,9 @@ public:
         std::function<void(std::span<const std::uint8_t>)> onReply;
     };
 
-    // `setup` receives a downloaded setup image; it must outlive the link.
-    DeviceLink(SetupData& setup, const Timings& timings, QObject* parent = nullptr);
+    // `readSetup` takes every downloaded setup image (setupImageReader() of
+    // the setup layer reads it into a SetupData that must outlive the link).
+    DeviceLink(SetupImageReader readSetup, const Timings& timings, QObject* parent = nullptr);
     ~DeviceLink() override;
 
     // --- connection -----------------------------------------------------
@@ -285,7 +284,7 @@ private:
     void keepAliveReply(std::span<const std::uint8_t> reply);
     void handStream(StreamKind kind, std::span<const std::uint8_t> reply);
 
-    SetupData& m_setup;
+    SetupImageReader m_readSetup;
     Timings m_timings;
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<Buffers> m_buf;

@@ -5,7 +5,7 @@
 // collect the table and one picture from the pieces the socket delivers.
 //
 // Nothing here knows the socket or a window: DvrClient drives the requests,
-// TDvrF and quorva-cli show the results.
+// DvrViewer and quorva-cli show the results.
 
 #include <array>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
 
 class QPainter;
 

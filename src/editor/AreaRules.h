@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
 
 namespace quorva::editor {
 

@@ -13,7 +13,7 @@
 #include <QPoint>
 #include <QString>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
 
 class QPainter;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
 
 namespace quorva::editor {
 

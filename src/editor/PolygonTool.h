@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
 
 namespace quorva::editor {
 

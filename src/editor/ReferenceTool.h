@@ -9,7 +9,7 @@
 #include <QPoint>
 #include <Qt>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
 
 namespace quorva::editor {
 

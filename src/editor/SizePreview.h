@@ -5,7 +5,7 @@
 
 #include <QPolygon>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
 
 namespace quorva::editor {
 

@@ -1,7 +1,7 @@
 #include "i18n/LanguageFile.h"
 
-#include "core/SetupData.h"
 #include "core/Text.h"
+#include "setup/SetupData.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,8 @@
 #pragma once
 // The eighteen sections of a language file, one per window, in the order in
-// which the reader looks for them, with what each window takes from its section.
+// which the reader looks for them, with what each window takes from its
+// section. A section is named by its window's form identifier, which stays the
+// window's objectName(); the table maps it to the window's class.
 
 #include <QStringView>
 
@@ -40,31 +42,32 @@ inline constexpr int kMaxSectionLines = 198;
 struct SectionInfo {
     Section section;
     QStringView header;       // the header line, e.g. "#FirmF#"
-    QStringView windowClass;  // the window the section labels
+    QStringView objectName;   // the form identifier: the window's objectName()
+    QStringView windowClass;  // the class of the window the section labels
     int linesUsed;            // text lines the window takes; more are read and ignored
     int messageTableSize;     // 0: the window has no MessageTable
 };
 
 // clang-format off
 inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
-    {Section::Unit1,     u"#UNIT1#",     u"TForm1",    86,  32},
-    {Section::AlarmF,    u"#AlarmF#",    u"TAlarmF",   68,  20},
-    {Section::CopyF,     u"#CopyF#",     u"TCopyF",    12,   5},
-    {Section::CPassF,    u"#CPassF#",    u"TCPassF",    6,   0},
-    {Section::DrawF,     u"#DrawF#",     u"TDrawF",   187,  30},
-    {Section::FirmF,     u"#FirmF#",     u"TFirmF",    15,  10},
-    {Section::InfoF,     u"#InfoF#",     u"TInfoF",     9,   0},
-    {Section::NetConF,   u"#NetConF#",   u"TNetConF",  79,  15},
-    {Section::NetF,      u"#NetF#",      u"TNetF",     32,  20},
-    {Section::PassF,     u"#PassF#",     u"TPassF",     3,   0},
-    {Section::SendF,     u"#SendF#",     u"TSendF",    18,  25},
-    {Section::TimeF,     u"#TimeF#",     u"TTimeF",    28,  10},
-    {Section::UDPF,      u"#UDPF#",      u"TUDPF",     23,  15},
-    {Section::VidF,      u"#VidF#",      u"TVidF",     19,  10},
-    {Section::ThermalF,  u"#ThermalF#",  u"TThermalF",  9,   0},
-    {Section::TrackingF, u"#TrackingF#", u"TTrackF",   27,   0},
-    {Section::ToolboxF,  u"#ToolboxF#",  u"TToolboxF",  7,   0},
-    {Section::DVRF,      u"#DVRF#",      u"TDvrF",     10,  10},
+    {Section::Unit1,      u"#UNIT1#",    u"Form1",     u"MainWindow",            86,  32},
+    {Section::AlarmF,     u"#AlarmF#",   u"TAlarmF",   u"AlarmDialog",           68,  20},
+    {Section::CopyF,      u"#CopyF#",    u"TCopyF",    u"CopyZoneDialog",        12,   5},
+    {Section::CPassF,     u"#CPassF#",   u"TCPassF",   u"ChangePasswordDialog",   6,   0},
+    {Section::DrawF,      u"#DrawF#",    u"TDrawF",    u"AreaEditor",           187,  30},
+    {Section::FirmF,      u"#FirmF#",    u"TFirmF",    u"FirmwareDialog",        15,  10},
+    {Section::InfoF,      u"#InfoF#",    u"TInfoF",    u"InfoDialog",             9,   0},
+    {Section::NetConF,    u"#NetConF#",  u"TNetConF",  u"DeviceSettingsWindow",  79,  15},
+    {Section::NetF,       u"#NetF#",     u"TNetF",     u"ConnectionDialog",      32,  20},
+    {Section::PassF,      u"#PassF#",    u"TPassF",    u"PasswordDialog",         3,   0},
+    {Section::SendF,      u"#SendF#",    u"TSendF",    u"TransferDialog",        18,  25},
+    {Section::TimeF,      u"#TimeF#",    u"TTimeF",    u"TimeZoneEditor",        28,  10},
+    {Section::UDPF,       u"#UDPF#",     u"TUDPF",     u"DeviceSearchDialog",    23,  15},
+    {Section::VidF,       u"#VidF#",     u"TVidF",     u"LiveWindow",            19,  10},
+    {Section::ThermalF,   u"#ThermalF#", u"TThermalF", u"ThermalDialog",          9,   0},
+    {Section::TrackingF,  u"#TrackingF#",u"TTrackF",   u"TrackingDialog",        27,   0},
+    {Section::ToolboxF,   u"#ToolboxF#", u"TToolboxF", u"ToolboxWindow",          7,   0},
+    {Section::DVRF,       u"#DVRF#",     u"TDvrF",     u"DvrViewer",             10,  10},
 }};
 // clang-format on
 

@@ -4,7 +4,7 @@
 // halves of counterFlags. The weekly tables and the alarm settings of the
 // global block stay as they are.
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
 
 namespace quorva::schedule {
 

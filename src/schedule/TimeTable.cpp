@@ -57,12 +57,6 @@ void fillTable(GlobalBlock& g, int table, std::int32_t value) {
     std::fill(std::begin(g.timeTable[table]), std::end(g.timeTable[table]), value);
 }
 
-int activeQuarterHours(const Table& table, int day) {
-    int n = 0;
-    for (int q = 0; q < kQuarterHours; ++q) n += table[cellIndex(q, day)] == 1;
-    return n;
-}
-
 namespace {
 bool dataCell(int column, int row) {
     return column >= 1 && column < kColumns && row >= 1 && row < kRows;

@@ -8,24 +8,16 @@
 
 #include <cstdint>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
+#include "setup/TimeTableCells.h"
 
 namespace quorva::schedule {
 
-inline constexpr int kQuarterHours = 96;
-inline constexpr int kDays = 7;
-inline constexpr int kCells = kQuarterHours * kDays;
 // Grid layout: column 0 and row 0 are fixed, column c >= 1 is quarter hour
 // c - 1 and row r >= 1 is day r - 1.
 inline constexpr int kColumns = kQuarterHours + 1;
 inline constexpr int kRows = kDays + 1;
 inline constexpr int kRowHeight = 15;
-
-using Table = std::int32_t[kCells];
-
-constexpr int cellIndex(int quarter, int day) {
-    return quarter * kDays + day;
-}
 
 // Column widths: 65 for the day names, 20 for the first quarter of each hour
 // (it carries the hour), 8 for the others.
@@ -46,9 +38,6 @@ QRgb shadeColour(CellShade shade);
 
 // Every cell of `table` to `value` (the "0:00 - 24:00" and "Löschen" buttons).
 void fillTable(GlobalBlock& g, int table, std::int32_t value);
-
-// Active quarter hours of one day (a cell holding anything but 1 is inactive).
-int activeQuarterHours(const Table& table, int day);
 
 // Painting with the mouse on one table: the press picks the value (0 on an
 // active cell, else 1) and sets the pressed cell; every later pointer position

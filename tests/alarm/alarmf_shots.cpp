@@ -11,22 +11,22 @@
 #include <QTabWidget>
 
 #include "alarm/AlarmCodes.h"
-#include "alarm/AlarmRules.h"
 #include "alarm/CgiIni.h"
 #include "app/AppFixture.h"
+#include "setup/AlarmRules.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
 
 namespace {
 
-void save(TAlarmF& dlg, const QString& dir, const QString& name) {
+void save(AlarmDialog& dlg, const QString& dir, const QString& name) {
     QApplication::processEvents();  // the layout follows what was shown or hidden
     const QString path = QDir(dir).filePath(name + u".png"_s);
     if (!dlg.grab().save(path)) qWarning("cannot write %s", qPrintable(path));
 }
 
-void click(TAlarmF& dlg, const QString& name) {
+void click(AlarmDialog& dlg, const QString& name) {
     dlg.findChild<QAbstractButton*>(name)->click();
 }
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         // The dialog reads Cgi.ini when it is created: build the windows again.
         fixture.windows.reset();
         fixture.windows =
-            std::make_unique<MainWindows>(fixture.session, fixture.prompts, fixture.relabeler);
+            std::make_unique<ProgramWindows>(fixture.session, fixture.prompts, fixture.relabeler);
         fixture.windows->applyLanguage(fixture.path(language));
         SetupData& s = fixture.session.setup;
         alarm::setCode(s.setups[0].banks[0].alarmArea[2], QByteArray("ALARM 1\r\n\x01\xC8", 11));
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         alarm::storeCountedText(s.global.cgiPassword, 20, u"geheim"_s);
         s.global.vdsBaseAddress[0] = 0x1A;
 
-        TAlarmF& dlg = fixture.windows->alarm;
+        AlarmDialog& dlg = fixture.windows->alarm;
         const QString suffix = language.startsWith(u"English"_s) ? u"_en"_s : QString();
         dlg.resize(1270, 617);
         dlg.show();

@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "alarm/AlarmCodes.h"
-#include "alarm/AlarmRules.h"
 #include "alarm/CgiIni.h"
 #include "core/ByteIO.h"
-#include "core/SetupFile.h"
-#include "core/SetupImage.h"
+#include "setup/AlarmRules.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
 
 using namespace quorva;
 using namespace quorva::alarm;

@@ -22,13 +22,13 @@
 #include <cstring>
 
 #include "alarm/AlarmCodes.h"
-#include "alarm/AlarmRules.h"
 #include "alarm/CgiIni.h"
-#include "alarm/TAlarmF.h"
-#include "alarm/ui/CodeGrid.h"
 #include "app/AppFixture.h"
-#include "app/EditorPicture.h"
+#include "editor/EditorPicture.h"
+#include "setup/AlarmRules.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/alarm/AlarmDialog.h"
+#include "ui/alarm/CodeGrid.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -42,7 +42,7 @@ struct Dialog {
     SetupData data;
     i18n::MessageTable messages{20};
     ScriptedPrompts prompts;
-    std::unique_ptr<TAlarmF> dlg;
+    std::unique_ptr<AlarmDialog> dlg;
 
     explicit Dialog(const QByteArray& cgiIni = {}) {
         loadDefaults(data);
@@ -53,7 +53,7 @@ struct Dialog {
             QFile f(alarm::cgiIniPath(folder.path()));
             if (f.open(QIODevice::WriteOnly)) f.write(cgiIni);
         }
-        dlg = std::make_unique<TAlarmF>(data, messages, prompts, folder.path());
+        dlg = std::make_unique<AlarmDialog>(data, messages, prompts, folder.path());
     }
     bool open() {
         dlg->show();
@@ -203,8 +203,8 @@ void TestAlarmF::okApplyCancel() {
     d.data.currentSetup = 1;
     d.data.currentSlot = 4;
     QVERIFY(d.open());
-    QSignalSpy writes(d.dlg.get(), &TAlarmF::setupWritten);
-    QSignalSpy closes(d.dlg.get(), &TAlarmF::closed);
+    QSignalSpy writes(d.dlg.get(), &AlarmDialog::setupWritten);
+    QSignalSpy closes(d.dlg.get(), &AlarmDialog::closed);
     const SetupData before = d.data;
 
     d.click(u"LMDCheckBox20"_s);
@@ -546,7 +546,7 @@ void TestAlarmF::openedFromTheMainWindow() {
     QVERIFY(tool && tool->isEnabled());
     QCOMPARE(tool->defaultAction(), menu);
 
-    TAlarmF& dlg = app.windows->alarm;
+    AlarmDialog& dlg = app.windows->alarm;
     QSize shownSize;
     QTimer::singleShot(0, &dlg, [&] {
         shownSize = dlg.size();
@@ -594,7 +594,7 @@ void TestAlarmF::languageFilesLabelEveryControl() {
     app.windows->applyLanguage(app.path(file));
     // Every line of the section found its control.
     QCOMPARE(app.relabeler.relabel(app.session.language, {i18n::Section::AlarmF}), 0);
-    TAlarmF& dlg = app.windows->alarm;
+    AlarmDialog& dlg = app.windows->alarm;
     QCOMPARE(dlg.windowTitle(), title);
     auto* tabs = dlg.findChild<QTabWidget*>(u"LMDPageControl1"_s);
     QCOMPARE(tabs->tabText(1), pictureTab);

@@ -14,13 +14,13 @@
 #include <cstring>
 
 #include "alarm/AlarmCodes.h"
-#include "alarm/ui/CodeGrid.h"
 #include "app/AppFixture.h"
 #include "app/DeviceFixture.h"
-#include "app/ui/SendDiffDialog.h"
-#include "core/SetupFile.h"
-#include "core/SetupImage.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
+#include "ui/alarm/CodeGrid.h"
+#include "ui/link/SendDiffDialog.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -38,8 +38,8 @@ int be16(const QByteArray& b, int at) {
 }
 
 // Runs `edit` on the alarm dialog while the main window shows it modally.
-void editAlarmParameters(AppFixture& app, const std::function<void(TAlarmF&)>& edit) {
-    TAlarmF& dlg = app.windows->alarm;
+void editAlarmParameters(AppFixture& app, const std::function<void(AlarmDialog&)>& edit) {
+    AlarmDialog& dlg = app.windows->alarm;
     QTimer::singleShot(0, &dlg, [&] { edit(dlg); });
     app.form().findChild<QAction*>(u"B12"_s)->trigger();
 }
@@ -90,7 +90,7 @@ void TestAlarmFDevice::editedSetupReachesTheDevice() {
 
     // Setup 2, area 3: relay off, code "AB" over the network to port 4000,
     // and a CGI string with a login.
-    editAlarmParameters(app, [](TAlarmF& dlg) {
+    editAlarmParameters(app, [](AlarmDialog& dlg) {
         QTest::mouseClick(
             child<QWidget>(dlg, u"LMDButtonPanel3"_s)->findChildren<QToolButton*>()[1],
             Qt::LeftButton);
@@ -135,7 +135,7 @@ void TestAlarmFDevice::editedSetupReachesTheDevice() {
                                                "admin"));
 
     // A management system replaces every code; the device gets those.
-    editAlarmParameters(app, [](TAlarmF& dlg) {
+    editAlarmParameters(app, [](AlarmDialog& dlg) {
         auto* system = child<QComboBox>(dlg, u"ComboBox1"_s);
         clickBox(child<QAbstractButton>(dlg, u"LMDRadioButton4"_s));
         QTest::keyClick(system, Qt::Key_Home);

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "alarm/AlarmCodes.h"
-#include "core/SetupFile.h"
+#include "setup/SetupFile.h"
 #include "support/CliRun.h"
 
 using namespace quorva;

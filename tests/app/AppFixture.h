@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "app/Session.h"
-#include "app/ui/MainWindows.h"
-#include "i18n/ui/Relabeler.h"
+#include "app/ProgramWindows.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/common/Session.h"
+#include "ui/i18n/Relabeler.h"
 
 namespace quorva::test {
 
@@ -39,16 +39,16 @@ struct AppFixture {
     Session session{dir.path(), shrunkTimings()};
     ScriptedPrompts prompts;
     i18n::Relabeler relabeler;
-    std::unique_ptr<MainWindows> windows;
+    std::unique_ptr<ProgramWindows> windows;
 
     // `languageFiles`: shipped files copied into the program folder first.
     explicit AppFixture(const QStringList& languageFiles = {}) {
         const QDir lang(QStringLiteral(QUORVA_LANG_DIR));
         for (const QString& f : languageFiles) QFile::copy(lang.filePath(f), dir.filePath(f));
         loadDefaults(session.setup);
-        windows = std::make_unique<MainWindows>(session, prompts, relabeler);
+        windows = std::make_unique<ProgramWindows>(session, prompts, relabeler);
     }
-    TForm1& form() { return windows->form1; }
+    MainWindow& form() { return windows->form1; }
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 

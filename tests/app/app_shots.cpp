@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     if (!device.start()) return 1;
     test::AppFixture fx({u"Deutsch.txt"_s, u"Language.ini"_s});
     fx.windows->applyLanguage();
-    TForm1& form = fx.form();
+    MainWindow& form = fx.form();
     form.resize(1400, 860);
     form.show();
     QTest::qWait(200);

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/EditorPicture.h"
-#include "core/Bitmap.h"
+#include "editor/EditorPicture.h"
+#include "setup/Bitmap.h"
 
 using namespace quorva;
 using namespace Qt::StringLiterals;

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "AppFixture.h"
-#include "core/SetupFile.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/LineTables.h"
+#include "setup/SetupFile.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -36,6 +36,8 @@ private Q_SLOTS:
     void nothingToSaveLeavesTheFile();
     void germanFileCarriesTheBuiltInCaptions_data();
     void germanFileCarriesTheBuiltInCaptions();
+    void everySectionFindsItsWindowAndControls_data();
+    void everySectionFindsItsWindowAndControls();
 };
 
 void TestMainWindow::languageAtStart_data() {
@@ -281,6 +283,42 @@ void TestMainWindow::germanFileCarriesTheBuiltInCaptions() {
     }
     QVERIFY(compared > 0);
     QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
+}
+
+// Every section of both shipped files labels the window the section table names,
+// found by its form identifier, and every line finds the control it names.
+void TestMainWindow::everySectionFindsItsWindowAndControls_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("German") << u"Deutsch.txt"_s;
+    QTest::newRow("English") << u"English.txt"_s;
+}
+
+void TestMainWindow::everySectionFindsItsWindowAndControls() {
+    QFETCH(QString, file);
+    AppFixture app;
+    const auto parsed = i18n::loadLanguageFile(QStringLiteral(QUORVA_LANG_DIR "/") + file);
+    QVERIFY(parsed.has_value());
+    QStringList wrong;
+    for (const i18n::SectionInfo& info : i18n::kSections) {
+        if (parsed->lines(info.section).isEmpty())
+            wrong << info.header.toString() + u": not in the file"_s;
+        const i18n::TextTargets* targets = app.relabeler.targets(info.section);
+        QWidget* window = targets ? targets->window() : nullptr;
+        if (!window) {
+            wrong << info.header.toString() + u": no window attached"_s;
+            continue;
+        }
+        if (window->objectName() != info.objectName)
+            wrong << info.header.toString() + u": objectName "_s + window->objectName();
+        const QString className = QString::fromLatin1(window->metaObject()->className());
+        if (className.section(u"::"_s, -1) != info.windowClass)
+            wrong << info.header.toString() + u": class "_s + className;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    i18n::LanguageSet set;
+    const QList<i18n::Section> sections = set.take(*parsed);
+    QCOMPARE(sections.size(), i18n::kSectionCount);
+    QCOMPARE(app.relabeler.relabel(set, sections), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -10,9 +10,9 @@
 
 #include "AppFixture.h"
 #include "DeviceFixture.h"
-#include "app/ui/SendDiffDialog.h"
-#include "core/SetupImage.h"
+#include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
+#include "ui/link/SendDiffDialog.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -127,7 +127,7 @@ void TestMainWindowDevice::liveViewHandsItsPictureToTheEditor() {
     QImage blank(800, 600, QImage::Format_RGB32);
     blank.fill(Qt::black);
     app.windows->draw.setPicture(blank);
-    TVidF& vid = app.windows->vid;
+    LiveWindow& vid = app.windows->vid;
     vid.show();
     QSignalSpy shown(&vid.feed(), &live::LiveFeed::pictureShown);
     vid.startLive();

@@ -11,9 +11,9 @@
 
 #include "AppFixture.h"
 #include "DeviceFixture.h"
-#include "app/ui/SendDiffDialog.h"
-#include "core/SetupImage.h"
+#include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
+#include "ui/link/SendDiffDialog.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -32,7 +32,7 @@ std::unique_ptr<kvtsim::Device> startQuietDevice() {
 struct DiffAnswer {
     QStringList lines;
     bool asked = false;
-    void arm(TForm1& form, const QString& button) {
+    void arm(MainWindow& form, const QString& button) {
         auto* timer = new QTimer(&form);
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, &form, [this, &form, button, timer] {

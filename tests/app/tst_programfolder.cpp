@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void seeding();
     void shippedFolderBesideTheProgram();
     void languageSwitchSurvivesTheNextStart();
+    void buildTreeFindsTheSourceLanguageFiles();
+    void noLanguageFileIsSaidAndEndsTheStart();
 };
 
 void TestProgramFolder::seeding_data() {
@@ -108,6 +111,58 @@ void TestProgramFolder::languageSwitchSurvivesTheNextStart() {
     QVERIFY(i18n::writeLanguageIni(user, i18n::languageIniEntry(user, user + u"/English.txt"_s)));
     QVERIFY(prepareProgramFolder(user, shipped).ok);  // the next start
     QCOMPARE(i18n::readLanguageIni(user).languageFile, QDir(user).filePath(u"English.txt"_s));
+}
+
+namespace {
+
+struct Started {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Runs the program with --check-start and a home of its own, so that the
+// per-user folder it fills is a temporary one.
+Started checkStart(const QString& home, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home);
+    env.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUORVA_BINARY), QStringList{u"--check-start"_s} + args);
+    if (!p.waitForFinished(60000)) p.kill();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace
+
+// Run from the build tree (no share/quorva beside it), the program seeds the
+// user's folder from the source tree's lang/ and starts with its captions.
+void TestProgramFolder::buildTreeFindsTheSourceLanguageFiles() {
+    QTemporaryDir home;
+    const Started s = checkStart(home.path(), {});
+    QVERIFY2(s.exitCode == 0, qPrintable(s.err));
+    QVERIFY2(s.out.contains(u"title: QUORVA   V2.40"_s), qPrintable(s.out));
+    QVERIFY2(s.out.contains(u"first menu: Datei"_s), qPrintable(s.out));
+    QVERIFY(hasLanguageFile(home.filePath(u"data/QUORVA"_s)));
+}
+
+void TestProgramFolder::noLanguageFileIsSaidAndEndsTheStart() {
+    QTemporaryDir home;
+    const QString empty = home.filePath(u"empty"_s);
+    QVERIFY(QDir().mkpath(empty));
+    QVERIFY(put(empty + u"/notes.txt"_s, "no sections here"));
+    QVERIFY(!hasLanguageFile(empty));
+    const Started s = checkStart(home.path(), {u"--folder"_s, empty});
+    QCOMPARE(s.exitCode, 1);
+    QVERIFY2(s.err.contains(u"No language file found"_s), qPrintable(s.err));
+    QVERIFY2(s.err.contains(u"Searched: "_s + QDir::toNativeSeparators(empty)), qPrintable(s.err));
+    QVERIFY(s.out.isEmpty());
+
+    const QString message = noLanguageFileMessage({u"/a"_s, u"/b/share/quorva"_s});
+    QVERIFY(message.contains(u"Searched: /a, /b/share/quorva."_s));
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)

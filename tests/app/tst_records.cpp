@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "app/CounterExport.h"
-#include "app/EventLog.h"
+#include "records/CounterExport.h"
+#include "records/EventLog.h"
 
 using namespace quorva;
 using namespace Qt::StringLiterals;

@@ -146,7 +146,7 @@ void TestRecordsDevice::countersThroughTheWindows() {
         return clock;
     };
     QVERIFY(connectAndLogin(app, *device));
-    TDrawF& draw = app.windows->draw;
+    AreaEditor& draw = app.windows->draw;
     QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDButtonPanel2"_s), Qt::LeftButton);
     draw.findChild<QCheckBox*>(u"LMDCheckBox29"_s)->setChecked(true);
     const QString fileA = app.path(u"a.csv"_s), fileB = app.path(u"b.csv"_s);
@@ -194,7 +194,7 @@ void TestRecordsDevice::monthZeroAndAFileThatCannotBeWritten() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
-    TDrawF& draw = app.windows->draw;
+    AreaEditor& draw = app.windows->draw;
     QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDButtonPanel2"_s), Qt::LeftButton);
     draw.findChild<QCheckBox*>(u"LMDCheckBox29"_s)->setChecked(true);
     const QString unwritable = app.path(u"missing-folder/a.csv"_s);
@@ -217,7 +217,7 @@ void TestRecordsDevice::clearThroughTheWindows() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
-    TDrawF& draw = app.windows->draw;
+    AreaEditor& draw = app.windows->draw;
     QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDButtonPanel2"_s), Qt::LeftButton);
     // "csv-Datei speichern" unchecked: no dialog, the totals are still shown.
     auto* list = draw.findChild<QTreeWidget*>(u"CounterList1"_s);

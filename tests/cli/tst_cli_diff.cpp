@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/SetupData.h"
-#include "core/SetupFile.h"
+#include "setup/SetupData.h"
+#include "setup/SetupFile.h"
 #include "sim/KvtDevice.h"
 #include "support/CliRun.h"
 

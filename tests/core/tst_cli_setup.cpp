@@ -2,10 +2,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/Bitmap.h"
 #include "core/ByteIO.h"
-#include "core/SetupFile.h"
-#include "core/SetupImage.h"
+#include "setup/Bitmap.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
 #include "support/CliRun.h"
 
 using namespace quorva;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
 
 using namespace quorva;
 

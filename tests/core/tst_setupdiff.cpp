@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "core/SetupData.h"
-#include "core/SetupDiff.h"
+#include "setup/SetupData.h"
+#include "setup/SetupDiff.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;

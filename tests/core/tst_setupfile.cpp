@@ -8,9 +8,9 @@
 #include <sys/resource.h>
 #include <QDir>
 
-#include "core/Bitmap.h"
 #include "core/ByteIO.h"
-#include "core/SetupFile.h"
+#include "setup/Bitmap.h"
+#include "setup/SetupFile.h"
 
 using namespace quorva;
 

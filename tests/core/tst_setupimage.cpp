@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/ByteIO.h"
-#include "core/SetupImage.h"
+#include "setup/SetupImage.h"
 
 using namespace quorva;
 

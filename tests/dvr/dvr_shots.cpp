@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     app.windows->pass.hide();
     app.session.link.login("1234");
     if (!accepted.wait(5000)) return 1;
-    TDvrF& dvr = app.windows->dvr;
+    DvrViewer& dvr = app.windows->dvr;
     QSignalSpy done(&dvr.client(), &dvr::DvrClient::databaseComplete);
     dvr.show();
     if (!done.wait(5000)) return 1;

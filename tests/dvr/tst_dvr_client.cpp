@@ -5,10 +5,11 @@
 #include <QtTest>
 
 #include "core/DeviceLink.h"
-#include "core/SetupData.h"
 #include "dvr/DvrClient.h"
 #include "dvr/DvrFixtures.h"
 #include "dvr/DvrPeer.h"
+#include "setup/SetupData.h"
+#include "setup/SetupImage.h"
 #include "support/TestTimings.h"
 
 using namespace quorva;
@@ -45,7 +46,7 @@ private:
 
 void TestDvrClient::init() {
     m_setup = std::make_unique<SetupData>();
-    m_link = std::make_unique<DeviceLink>(*m_setup, test::generousTimings());
+    m_link = std::make_unique<DeviceLink>(setupImageReader(*m_setup), test::generousTimings());
     m_client = std::make_unique<DvrClient>(*m_link, kSilenceMs);
     m_peer = std::make_unique<DvrPeer>();
 }

@@ -10,8 +10,9 @@
 
 #include "dvr/DvrFixtures.h"
 #include "dvr/DvrPeer.h"
-#include "dvr/TDvrF.h"
+#include "setup/SetupImage.h"
 #include "support/TestTimings.h"
+#include "ui/dvr/DvrViewer.h"
 #include "vid/VidSupport.h"
 
 using namespace quorva;
@@ -70,7 +71,7 @@ private:
     std::unique_ptr<DvrPeer> m_peer;
     std::unique_ptr<test::ScriptedPrompts> m_prompts;
     i18n::MessageTable m_vid = vidtest::vidTable();
-    std::unique_ptr<TDvrF> m_window;
+    std::unique_ptr<DvrViewer> m_window;
     QByteArray m_table;
     bool m_shortTable = false;
 };
@@ -81,10 +82,10 @@ void TestDvrWindow::init() {
     t.dvrPictureGapMs = 1;
     t.dvrSilenceMs = 300;
     m_setup = std::make_unique<SetupData>();
-    m_link = std::make_unique<DeviceLink>(*m_setup, t);
+    m_link = std::make_unique<DeviceLink>(setupImageReader(*m_setup), t);
     m_peer = std::make_unique<DvrPeer>();
     m_prompts = std::make_unique<test::ScriptedPrompts>();
-    m_window = std::make_unique<TDvrF>(*m_link, t, m_vid, *m_prompts, QDir::tempPath());
+    m_window = std::make_unique<DvrViewer>(*m_link, t, m_vid, *m_prompts, QDir::tempPath());
     m_shortTable = false;
     m_peer->setResponder([this](DvrPeer& peer, const QByteArray& request) {
         if (request == "SDDAT") {
@@ -137,12 +138,12 @@ void TestDvrWindow::newestDayOfTheOnlyMonthIsListed() {
     }
     QCOMPARE(m_window->monthButton(3)->objectName(), u"LMDSpeedButton8"_s);
     QCOMPARE(m_window->monthButton(3)->palette().color(QPalette::Button).rgb() & 0xFFFFFF,
-             TDvrF::kMoneyGreen);
+             DvrViewer::kMoneyGreen);
     for (int d = 1; d <= 31; ++d) {
         QCOMPARE(m_window->dayButton(d)->isEnabled(), d == 3 || d == 17);
         QCOMPARE(m_window->dayButton(d)->isChecked(), d == 17);
         QCOMPARE(m_window->dayButton(d)->palette().color(QPalette::Button).rgb() & 0xFFFFFF,
-                 d == 17 ? TDvrF::kSkyBlue : TDvrF::kCream);
+                 d == 17 ? DvrViewer::kSkyBlue : DvrViewer::kCream);
     }
     QCOMPARE(m_window->dayButton(17)->objectName(), u"LMDSpeedButton34"_s);
     QCOMPARE(listed(), (QStringList{u"09:05:30"_s, u"23:59:59"_s}));
@@ -265,18 +266,18 @@ void TestDvrWindow::choosingYearAndMonth() {
     QVERIFY(m_window->monthButton(7)->font().bold());
     QVERIFY(!m_window->monthButton(2)->font().bold());
     QCOMPARE(m_window->monthButton(2)->palette().color(QPalette::Button).rgb() & 0xFFFFFF,
-             TDvrF::kCream);
+             DvrViewer::kCream);
     for (int d = 1; d <= 31; ++d) {
         QCOMPARE(m_window->dayButton(d)->isEnabled(), d == 1 || d == 20);
         QCOMPARE(m_window->dayButton(d)->font().bold(), d == 1);
     }
     QCOMPARE(m_window->dayButton(1)->palette().color(QPalette::Button).rgb() & 0xFFFFFF,
-             TDvrF::kSkyBlue);
+             DvrViewer::kSkyBlue);
     QVERIFY(listed().isEmpty());
     QTest::mouseClick(m_window->dayButton(20), Qt::LeftButton);
     QCOMPARE(listed(), (QStringList{u"10:00:00"_s, u"10:01:01"_s}));
     QCOMPARE(m_window->dayButton(1)->palette().color(QPalette::Button).rgb() & 0xFFFFFF,
-             TDvrF::kCream);
+             DvrViewer::kCream);
 }
 
 void TestDvrWindow::databaseStoppingShortIsReported() {

@@ -6,11 +6,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "core/SetupData.h"
 #include "editor/CounterZones.h"
-#include "editor/TDrawF.h"
 #include "i18n/MessageTable.h"
+#include "setup/SetupData.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/editor/AreaEditor.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         p.fillRect(QRect(520, 160, 200, 230), QColor(0x8A, 0x70, 0x60));
     }
 
-    TDrawF w(data, messages, prompts);
+    AreaEditor w(data, messages, prompts);
     w.setPicture(picture);
     w.show();
     w.refreshPanels();

@@ -11,11 +11,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "core/SetupData.h"
 #include "editor/CounterZones.h"
-#include "editor/TDrawF.h"
-#include "editor/ui/CounterPage.h"
+#include "setup/SetupData.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/editor/AreaEditor.h"
+#include "ui/editor/CounterPage.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -35,7 +35,7 @@ private Q_SLOTS:
         loadDefaults(*m_data);
         m_messages = i18n::MessageTable(30);
         m_prompts = std::make_unique<test::ScriptedPrompts>();
-        m_window = std::make_unique<TDrawF>(*m_data, m_messages, *m_prompts);
+        m_window = std::make_unique<AreaEditor>(*m_data, m_messages, *m_prompts);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTest::mouseClick(child<QToolButton>(u"LMDButtonPanel2"), Qt::LeftButton);
@@ -155,8 +155,8 @@ private Q_SLOTS:
     }
 
     void readAndClearAsk() {
-        QSignalSpy read(m_window.get(), &TDrawF::counterReadRequested);
-        QSignalSpy clear(m_window.get(), &TDrawF::counterClearRequested);
+        QSignalSpy read(m_window.get(), &AreaEditor::counterReadRequested);
+        QSignalSpy clear(m_window.get(), &AreaEditor::counterClearRequested);
         QTest::mouseClick(child<QToolButton>(u"LMDSpeedButton22"), Qt::LeftButton);
         QCOMPARE(read.size(), 1);
         m_prompts->answers << false << true;
@@ -194,7 +194,7 @@ private:
     std::unique_ptr<SetupData> m_data;
     i18n::MessageTable m_messages;
     std::unique_ptr<test::ScriptedPrompts> m_prompts;
-    std::unique_ptr<TDrawF> m_window;
+    std::unique_ptr<AreaEditor> m_window;
 };
 
 QTEST_MAIN(TestCounterPage)

@@ -17,12 +17,12 @@
 
 #include <cstring>
 
-#include "core/SetupData.h"
 #include "editor/PanelMap.h"
-#include "editor/TDrawF.h"
 #include "i18n/LineTables.h"
-#include "i18n/ui/TextTargets.h"
+#include "setup/SetupData.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/editor/AreaEditor.h"
+#include "ui/i18n/TextTargets.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -154,8 +154,8 @@ private Q_SLOTS:
         m_messages = i18n::MessageTable(30);
         for (int i = 0; i < 30; ++i) m_messages.set(i, entry(i));
         m_prompts = std::make_unique<test::ScriptedPrompts>();
-        m_window = std::make_unique<TDrawF>(*m_data, m_messages, *m_prompts,
-                                            editor::EditorTimings{kFinishMs});
+        m_window = std::make_unique<AreaEditor>(*m_data, m_messages, *m_prompts,
+                                                editor::EditorTimings{kFinishMs});
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -165,7 +165,7 @@ private Q_SLOTS:
     }
 
     void drawPolygonByPressesAndHeldPress() {
-        QSignalSpy stored(m_window.get(), &TDrawF::polygonStored);
+        QSignalSpy stored(m_window.get(), &AreaEditor::polygonStored);
         clickSlot(4);  // alarm area 3, inactive
         QCOMPARE(m_prompts->messages(), QStringList{entry(0)});
         QTest::mouseClick(child<QToolButton>(u"LMDSpeedButton1"), Qt::LeftButton);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         clickSlot(2);
         QTest::mouseClick(child<QToolButton>(u"LMDSpeedButton1"), Qt::LeftButton);
         const AlarmArea before = m_data->setups[0].banks[0].alarmArea[2];
-        QSignalSpy stored(m_window.get(), &TDrawF::polygonStored);
+        QSignalSpy stored(m_window.get(), &AreaEditor::polygonStored);
         press({10, 10});
         release({10, 10});
         press({400, 10});  // held: the finish timer runs
@@ -552,7 +552,7 @@ private:
     std::unique_ptr<SetupData> m_data;
     i18n::MessageTable m_messages;
     std::unique_ptr<test::ScriptedPrompts> m_prompts;
-    std::unique_ptr<TDrawF> m_window;
+    std::unique_ptr<AreaEditor> m_window;
 };
 
 QTEST_MAIN(TestDrawF)

@@ -10,13 +10,13 @@
 
 #include <cstring>
 
-#include "core/SetupData.h"
 #include "editor/AreaPainter.h"
 #include "editor/AreaRules.h"
 #include "editor/PanelMap.h"
 #include "editor/PolygonTool.h"
 #include "editor/ReferenceTool.h"
 #include "editor/SizePreview.h"
+#include "setup/SetupData.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;

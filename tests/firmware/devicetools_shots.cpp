@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 
     test::AppFixture fx;
     fx.windows->applyLanguage(QStringLiteral(QUORVA_LANG_DIR "/Deutsch.txt"));
-    MainWindows& w = *fx.windows;
+    ProgramWindows& w = *fx.windows;
 
     // Discovery: six devices from a scripted peer, so the list grows.
     discovery_test::UdpPeer peer;

@@ -42,7 +42,7 @@ struct Bench {
         windows().udp.client().setSettings(
             {QHostAddress(QHostAddress::LocalHost), device->udpPort()});
     }
-    MainWindows& windows() { return *fx.windows; }
+    ProgramWindows& windows() { return *fx.windows; }
 
     // Runs `drive` inside the modal loop of the window that `open` starts;
     // the window is closed afterwards whatever `drive` found.
@@ -94,7 +94,7 @@ private Q_SLOTS:
 void TestDeviceToolsE2e::findConnectProgramAndAsk() {
     Bench b;
     QVERIFY(b.started);
-    MainWindows& w = b.windows();
+    ProgramWindows& w = b.windows();
 
     // KVT suchen, pick the device, take it over.
     w.net.show();
@@ -191,7 +191,7 @@ void TestDeviceToolsE2e::findConnectProgramAndAsk() {
 void TestDeviceToolsE2e::menuEntriesOpenTheirWindows() {
     Bench b;
     QVERIFY(b.started);
-    MainWindows& w = b.windows();
+    ProgramWindows& w = b.windows();
     const std::pair<const char*, QDialog*> entries[] = {
         {"E19", &w.firm}, {"G11", &w.udp}, {"Info1", &w.info}};
     for (const auto& [name, window] : entries) {

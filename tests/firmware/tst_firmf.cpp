@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/TSendF.h"
-#include "firmware/TFirmF.h"
 #include "i18n/InfoTexts.h"
-#include "i18n/TInfoF.h"
 #include "linkui/LinkUiSupport.h"
+#include "ui/firmware/FirmwareDialog.h"
+#include "ui/i18n/InfoDialog.h"
+#include "ui/link/TransferDialog.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -102,9 +102,10 @@ struct Fixture {
     QTemporaryDir dir;
     Rig rig;
     i18n::MessageTable firmTable = namedTable(10, u'F');
-    TSendF send{rig.link, rig.sendTable, rig.mainTable};
+    TransferDialog send{rig.link, rig.sendTable, rig.mainTable};
     QDateTime clock{QDate(2031, 2, 3), QTime(4, 5, 6)};
-    TFirmF firm{rig.link, send, firmTable, rig.prompts, dir.path(), [this] { return clock; }};
+    FirmwareDialog firm{rig.link,    send,       firmTable,
+                        rig.prompts, dir.path(), [this] { return clock; }};
     Peer peer;
 
     QByteArray versionData = image(64, "3.1.7", 1);
@@ -295,7 +296,7 @@ void TestFirmf::unusableFile() {
 
 void TestFirmf::infoWithoutConnection() {
     Fixture f;
-    TInfoF info(f.rig.link, f.dir.path(), 10);
+    InfoDialog info(f.rig.link, f.dir.path(), 10);
     info.show();
     QCOMPARE(labelText(&info, u"LMDLabel6"_s), u"-- °C"_s);
     QCOMPARE(labelText(&info, u"LMDLabel2"_s), u"V2.40"_s);
@@ -318,7 +319,7 @@ void TestFirmf::infoTemperature() {
     Fixture f;
     f.temperatureReply = reply;
     QVERIFY(f.connect());
-    TInfoF info(f.rig.link, f.dir.path(), 10);
+    InfoDialog info(f.rig.link, f.dir.path(), 10);
     info.show();
     QCOMPARE(labelText(&info, u"LMDLabel6"_s), u"-- °C"_s);
     QTRY_COMPARE_WITH_TIMEOUT(f.peer.requests.size(), 1, 10000);
@@ -339,7 +340,7 @@ void TestFirmf::infoTemperature() {
 
 void TestFirmf::infoLogo() {
     Fixture f;
-    TInfoF info(f.rig.link, f.dir.path(), 10);
+    InfoDialog info(f.rig.link, f.dir.path(), 10);
     info.show();
     const QSize builtIn = child<QLabel>(&info, u"Image2"_s)->pixmap().size();
     info.hide();

@@ -47,7 +47,7 @@ public:
             QWidget* w = m_main.get();
             if (info.section != Section::Unit1) {
                 w = new QWidget(m_main.get(), Qt::Dialog);
-                w->setObjectName(info.windowClass.toString());
+                w->setObjectName(info.objectName.toString());
                 w->setWindowTitle(kBuiltIn.toString());
             }
             m_windows[static_cast<std::size_t>(info.section)] = w;

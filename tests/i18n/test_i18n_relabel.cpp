@@ -4,7 +4,7 @@
 #include "FakeWindows.h"
 #include "LangFixtures.h"
 
-#include "i18n/ui/Relabeler.h"
+#include "ui/i18n/Relabeler.h"
 
 #include <QAbstractButton>
 #include <QDir>

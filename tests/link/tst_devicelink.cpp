@@ -8,8 +8,8 @@
 #include "LinkTestSupport.h"
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
-#include "core/SetupData.h"
-#include "core/SetupImage.h"
+#include "setup/SetupData.h"
+#include "setup/SetupImage.h"
 
 using namespace quorva;
 using namespace linktest;
@@ -71,7 +71,8 @@ class TestDeviceLink : public QObject {
 private:
     // A link connected to a fresh peer.
     struct Rig {
-        explicit Rig(Timings t = testTimings()) : link(setup, t), rec(link) {
+        explicit Rig(Timings t = testTimings())
+            : link(quorva::setupImageReader(setup), t), rec(link) {
             loadDefaults(setup);
             link.connectToDevice(u"127.0.0.1"_s, peer.port());
         }
@@ -236,7 +237,7 @@ void TestDeviceLink::dispatchOrder() {
     QFETCH(QStringList, events);
 
     SetupData setup;
-    DeviceLink link(setup, testTimings());
+    DeviceLink link(quorva::setupImageReader(setup), testTimings());
     Recorder rec(link);
     for (int k = 0; k < 4; ++k)
         link.setStreamHandler(StreamKind(k), [&rec, k](std::span<const std::uint8_t> b) {
@@ -282,7 +283,7 @@ void TestDeviceLink::dataRepliesReachTheirHandlers() {
     QFETCH(int, kind);
     QFETCH(int, entry);
     SetupData setup;
-    DeviceLink link(setup, testTimings());
+    DeviceLink link(quorva::setupImageReader(setup), testTimings());
     Recorder rec(link);
     QByteArray got;
     int calledKind = -1;
@@ -362,7 +363,7 @@ void TestDeviceLink::startOrder() {
 
 void TestDeviceLink::notConnected() {
     SetupData setup;
-    DeviceLink link(setup, testTimings());
+    DeviceLink link(quorva::setupImageReader(setup), testTimings());
     Recorder rec(link);
     link.prepareFrame(buildResetFrame());
     setFlags(link.pending(), {u"pendingSetupSend"_s, u"pendingReset"_s});

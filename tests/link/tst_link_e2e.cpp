@@ -7,9 +7,9 @@
 
 #include "LinkTestSupport.h"
 #include "core/ByteIO.h"
-#include "core/SetupData.h"
-#include "core/SetupFile.h"
-#include "core/SetupImage.h"
+#include "setup/SetupData.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
 #include "support/CliRun.h"
 
@@ -47,7 +47,7 @@ private:
                   options.sceneEvents = false;
                   return options;
               }()),
-              link(setup, t),
+              link(quorva::setupImageReader(setup), t),
               rec(link) {
             loadDefaults(setup);
         }
@@ -261,7 +261,7 @@ void TestLinkE2e::dvrButtonFlag() {
     };
     // clang-format on
     SetupData setup;
-    DeviceLink link(setup, testTimings());
+    DeviceLink link(quorva::setupImageReader(setup), testTimings());
     QSignalSpy accepted(&link, &DeviceLink::loginAccepted);
     int n = 0;
     for (const Step& s : steps) {

@@ -17,9 +17,10 @@
 #include <QWidget>
 
 #include "core/DeviceLink.h"
-#include "core/SetupData.h"
 #include "i18n/MessageTable.h"
 #include "network/LinkTexts.h"
+#include "setup/SetupData.h"
+#include "setup/SetupImage.h"
 #include "support/ScriptedPeer.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestTimings.h"
@@ -44,7 +45,7 @@ struct Rig {
     explicit Rig(quorva::Timings t = testTimings())
         : timings(t),
           setup(std::make_unique<quorva::SetupData>()),
-          link(*setup, timings),
+          link(quorva::setupImageReader(*setup), timings),
           mainTable(namedTable(32, u'M')),
           sendTable(namedTable(25, u'T')),
           netTable(namedTable(20, u'N')),

@@ -10,14 +10,14 @@
 #include <QTest>
 
 #include "LinkUiSupport.h"
-#include "app/TCPassF.h"
-#include "app/TPassF.h"
-#include "core/TSendF.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/LanguageSet.h"
-#include "i18n/ui/Relabeler.h"
 #include "network/AddressList.h"
-#include "network/TNetF.h"
+#include "ui/i18n/Relabeler.h"
+#include "ui/link/ChangePasswordDialog.h"
+#include "ui/link/PasswordDialog.h"
+#include "ui/link/TransferDialog.h"
+#include "ui/network/ConnectionDialog.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
     timings.notConnectedCloseMs = 3600 * 1000;
     Rig rig(timings);
     const i18n::MessageTable& mainTable = set.messages(Section::Unit1);
-    TSendF send(rig.link, set.messages(Section::SendF), mainTable);
-    TPassF pass(rig.link);
-    TCPassF cpass(rig.link, send);
-    TNetF net(rig.link, set.messages(Section::NetF), rig.prompts, dir.path());
+    TransferDialog send(rig.link, set.messages(Section::SendF), mainTable);
+    PasswordDialog pass(rig.link);
+    ChangePasswordDialog cpass(rig.link, send);
+    ConnectionDialog net(rig.link, set.messages(Section::NetF), rig.prompts, dir.path());
     net.setLoginDialog(&pass);
     i18n::Relabeler relabeler;
     relabeler.attach(Section::SendF, &send);

@@ -17,15 +17,15 @@
 #include <QTest>
 
 #include "LinkUiSupport.h"
-#include "app/TCPassF.h"
-#include "app/TPassF.h"
-#include "core/TSendF.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/LanguageSet.h"
-#include "i18n/ui/Relabeler.h"
 #include "network/AddressList.h"
 #include "network/AddressRules.h"
-#include "network/TNetF.h"
+#include "ui/i18n/Relabeler.h"
+#include "ui/link/ChangePasswordDialog.h"
+#include "ui/link/PasswordDialog.h"
+#include "ui/link/TransferDialog.h"
+#include "ui/network/ConnectionDialog.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -42,16 +42,16 @@ struct Windows {
           cpass(r.link, send),
           net(r.link, r.netTable, r.prompts, folder) {
         net.setLoginDialog(&pass);
-        QObject::connect(&net, &TNetF::connectionLineChanged, &net,
+        QObject::connect(&net, &ConnectionDialog::connectionLineChanged, &net,
                          [this](const QString& text, StatusColour) { lines.append(text); });
     }
 
     Rig& rig;
-    TSendF send;
-    TPassF pass;
-    TCPassF cpass;
-    TNetF net;
-    QStringList lines;  // the main window's connection line, as TNetF reported it
+    TransferDialog send;
+    PasswordDialog pass;
+    ChangePasswordDialog cpass;
+    ConnectionDialog net;
+    QStringList lines;  // the main window's connection line, as ConnectionDialog reported it
 };
 
 void typeInto(QWidget* window, const QString& name, const QString& text) {
@@ -87,17 +87,17 @@ QByteArray loginReply(int ack, int echo, int sd, int video) {
     return replyFrame(ack, echo, {{4, sd}, {5, video}});
 }
 
-QTableWidget* grid(TNetF& net) {
+QTableWidget* grid(ConnectionDialog& net) {
     return child<QTableWidget>(&net, u"StringGrid1"_s);
 }
 
-void clickCell(TNetF& net, int row, int column) {
+void clickCell(ConnectionDialog& net, int row, int column) {
     QTableWidget* g = grid(net);
     const QRect r = g->visualRect(g->model()->index(row, column));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
 }
 
-QStringList gridRows(TNetF& net) {
+QStringList gridRows(ConnectionDialog& net) {
     QStringList out;
     QTableWidget* g = grid(net);
     for (int r = 0; r < g->rowCount(); ++r) {
@@ -110,7 +110,7 @@ QStringList gridRows(TNetF& net) {
 }
 
 // Types into a grid cell through the cell editor that F2 opens.
-bool editCell(TNetF& net, int row, int column, const QString& text) {
+bool editCell(ConnectionDialog& net, int row, int column, const QString& text) {
     QTableWidget* g = grid(net);
     g->setCurrentCell(row, column);
     QTest::keyClick(g, Qt::Key_F2);
@@ -440,7 +440,7 @@ void TestLinkWindows::passwordChange() {
 // status line all come from the link.
 void TestLinkWindows::transferShowsLink() {
     Rig rig(slowClose());
-    TSendF send(rig.link, rig.sendTable, rig.mainTable);
+    TransferDialog send(rig.link, rig.sendTable, rig.mainTable);
     Peer peer;
     QList<int> blocks;
     peer.setResponder([&blocks](Peer& p, const QByteArray& request) {
@@ -472,7 +472,7 @@ void TestLinkWindows::transferShowsLink() {
 
 void TestLinkWindows::transferClosesAfterSuccess() {
     Rig rig;  // closes 10 ms after success
-    TSendF send(rig.link, rig.sendTable, rig.mainTable);
+    TransferDialog send(rig.link, rig.sendTable, rig.mainTable);
     Peer peer;
     peer.setResponder([](Peer& p, const QByteArray& request) {
         if (quint8(request[3]) == 115) p.send(replyFrame(6, 115, {}, 1040));
@@ -500,7 +500,7 @@ void TestLinkWindows::transferClosesAfterSuccess() {
 
 void TestLinkWindows::transferNotConnected() {
     Rig rig;
-    TSendF send(rig.link, rig.sendTable, rig.mainTable);
+    TransferDialog send(rig.link, rig.sendTable, rig.mainTable);
     rig.link.pending().pendingSetupLoad = true;
     send.startTransfer();
     QTRY_VERIFY(!send.isVisible());
@@ -511,7 +511,7 @@ void TestLinkWindows::transferNotConnected() {
 // The close button closes the window; the request runs on.
 void TestLinkWindows::transferCloseKeepsRequest() {
     Rig rig;
-    TSendF send(rig.link, rig.sendTable, rig.mainTable);
+    TransferDialog send(rig.link, rig.sendTable, rig.mainTable);
     Peer peer;  // never answers
     rig.link.connectToDevice(u"127.0.0.1"_s, peer.port());
     QTRY_VERIFY(rig.link.isConnected());
@@ -781,10 +781,10 @@ void TestLinkWindows::relabel() {
     using i18n::Section;
 
     Rig rig;
-    TSendF send(rig.link, set.messages(Section::SendF), set.messages(Section::Unit1));
-    TPassF pass(rig.link);
-    TCPassF cpass(rig.link, send);
-    TNetF net(rig.link, set.messages(Section::NetF), rig.prompts, m_dir->path());
+    TransferDialog send(rig.link, set.messages(Section::SendF), set.messages(Section::Unit1));
+    PasswordDialog pass(rig.link);
+    ChangePasswordDialog cpass(rig.link, send);
+    ConnectionDialog net(rig.link, set.messages(Section::NetF), rig.prompts, m_dir->path());
     i18n::Relabeler relabeler;
     relabeler.attach(Section::SendF, &send);
     relabeler.attach(Section::PassF, &pass);

@@ -7,11 +7,11 @@
 #include <QTest>
 
 #include "LinkUiSupport.h"
-#include "app/TCPassF.h"
-#include "app/TPassF.h"
-#include "core/TSendF.h"
-#include "network/TNetF.h"
 #include "sim/KvtDevice.h"
+#include "ui/link/ChangePasswordDialog.h"
+#include "ui/link/PasswordDialog.h"
+#include "ui/link/TransferDialog.h"
+#include "ui/network/ConnectionDialog.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -35,7 +35,7 @@ struct Bench {
         started = device->start(&error);
         if (!started) qWarning("kvtsim did not start: %s", qPrintable(error));
         net.setLoginDialog(&pass);
-        QObject::connect(&net, &TNetF::connectionLineChanged, &net,
+        QObject::connect(&net, &ConnectionDialog::connectionLineChanged, &net,
                          [this](const QString& text, StatusColour) { lines.append(text); });
     }
 
@@ -68,10 +68,10 @@ struct Bench {
     }()};
     std::unique_ptr<kvtsim::Device> device;
     bool started = false;
-    TSendF send{rig.link, rig.sendTable, rig.mainTable};
-    TPassF pass{rig.link};
-    TCPassF cpass{rig.link, send};
-    TNetF net{rig.link, rig.netTable, rig.prompts, dir.path()};
+    TransferDialog send{rig.link, rig.sendTable, rig.mainTable};
+    PasswordDialog pass{rig.link};
+    ChangePasswordDialog cpass{rig.link, send};
+    ConnectionDialog net{rig.link, rig.netTable, rig.prompts, dir.path()};
     QStringList lines;
 };
 

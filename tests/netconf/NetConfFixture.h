@@ -14,9 +14,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include "core/TSendF.h"
 #include "linkui/LinkUiSupport.h"
-#include "network/TNetConF.h"
+#include "ui/link/TransferDialog.h"
+#include "ui/network/DeviceSettingsWindow.h"
 
 namespace netconftest {
 
@@ -102,8 +102,8 @@ struct Window {
     Folder folder;
     linkui::Rig rig;
     quorva::i18n::MessageTable table;
-    quorva::TSendF send;
-    quorva::TNetConF w;
+    quorva::TransferDialog send;
+    quorva::DeviceSettingsWindow w;
 };
 
 }  // namespace netconftest

@@ -9,8 +9,8 @@
 #include "NetConfFixture.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/LanguageSet.h"
-#include "i18n/ui/Relabeler.h"
 #include "sim/KvtDevice.h"
+#include "ui/i18n/Relabeler.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -44,28 +44,28 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitFor([&] { return !win.rig.link.pending().pendingLogin; })) return 1;
     win.w.show();
     win.w.cameraScan().setScanMs(400);
-    const std::pair<TNetConF::Tab, const char*> reads[] = {
-        {TNetConF::Tab::Network, "LMDSpeedButton7"},
-        {TNetConF::Tab::Streaming, "LMDSpeedButton12"},
-        {TNetConF::Tab::Monitoring, "LMDSpeedButton9"},
-        {TNetConF::Tab::TimeServer, "LMDSpeedButton4"},
-        {TNetConF::Tab::TimeServer, "LMDSpeedButton2"}};
+    const std::pair<DeviceSettingsWindow::Tab, const char*> reads[] = {
+        {DeviceSettingsWindow::Tab::Network, "LMDSpeedButton7"},
+        {DeviceSettingsWindow::Tab::Streaming, "LMDSpeedButton12"},
+        {DeviceSettingsWindow::Tab::Monitoring, "LMDSpeedButton9"},
+        {DeviceSettingsWindow::Tab::TimeServer, "LMDSpeedButton4"},
+        {DeviceSettingsWindow::Tab::TimeServer, "LMDSpeedButton2"}};
     for (const auto& [tab, button] : reads) {
         win.w.selectTab(tab);
         win.click(QString::fromLatin1(button));
         if (!win.idle()) return 1;
     }
-    win.w.selectTab(TNetConF::Tab::Monitoring);
+    win.w.selectTab(DeviceSettingsWindow::Tab::Monitoring);
     win.click(u"LMDSpeedButton10"_s);
     if (!QTest::qWaitFor(
             [&] { return win.w.cameraScan().phase() == network::CameraScan::Phase::Idle; }, 10000))
         return 1;
 
-    const std::pair<TNetConF::Tab, const char*> shots[] = {
-        {TNetConF::Tab::Network, "netconf_network"},
-        {TNetConF::Tab::Streaming, "netconf_streaming"},
-        {TNetConF::Tab::Monitoring, "netconf_monitoring"},
-        {TNetConF::Tab::TimeServer, "netconf_timeserver"}};
+    const std::pair<DeviceSettingsWindow::Tab, const char*> shots[] = {
+        {DeviceSettingsWindow::Tab::Network, "netconf_network"},
+        {DeviceSettingsWindow::Tab::Streaming, "netconf_streaming"},
+        {DeviceSettingsWindow::Tab::Monitoring, "netconf_monitoring"},
+        {DeviceSettingsWindow::Tab::TimeServer, "netconf_timeserver"}};
     for (const auto& [tab, name] : shots) {
         win.w.selectTab(tab);
         QApplication::processEvents();

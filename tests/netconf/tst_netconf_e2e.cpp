@@ -116,7 +116,7 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
         QCOMPARE(u8(net, 34), 1);
 
         // Streaming.
-        win.w.selectTab(TNetConF::Tab::Streaming);
+        win.w.selectTab(DeviceSettingsWindow::Tab::Streaming);
         win.tick(u"LMDCheckBox3"_s);
         win.choose(u"ComboBox1"_s, 1);
         win.tick(u"LMDCheckBox4"_s);
@@ -134,7 +134,7 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
         QCOMPARE(stream.mid(249, 8), QByteArray("camera-1"));
 
         // Monitoring.
-        win.w.selectTab(TNetConF::Tab::Monitoring);
+        win.w.selectTab(DeviceSettingsWindow::Tab::Monitoring);
         win.click(u"LMDSpeedButton9"_s);
         QVERIFY(win.idle());
         win.type(u"LMDMaskEdit28"_s, u"33"_s);
@@ -146,7 +146,7 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
                                                                    "00"));
 
         // Time-Sync Server.
-        win.w.selectTab(TNetConF::Tab::TimeServer);
+        win.w.selectTab(DeviceSettingsWindow::Tab::TimeServer);
         win.click(u"LMDSpeedButton4"_s);
         QVERIFY(win.idle());
         QCOMPARE(win.child<QTableWidget>(u"StringGrid1"_s)->item(0, 0)->text(),
@@ -169,11 +169,11 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
     Session s(d.device->tcpPort());
     QVERIFY(s.loggedIn);
     Window& win = s.win;
-    const std::pair<TNetConF::Tab, const char*> reads[] = {
-        {TNetConF::Tab::Network, "LMDSpeedButton7"},
-        {TNetConF::Tab::Streaming, "LMDSpeedButton12"},
-        {TNetConF::Tab::Monitoring, "LMDSpeedButton9"},
-        {TNetConF::Tab::TimeServer, "LMDSpeedButton4"}};
+    const std::pair<DeviceSettingsWindow::Tab, const char*> reads[] = {
+        {DeviceSettingsWindow::Tab::Network, "LMDSpeedButton7"},
+        {DeviceSettingsWindow::Tab::Streaming, "LMDSpeedButton12"},
+        {DeviceSettingsWindow::Tab::Monitoring, "LMDSpeedButton9"},
+        {DeviceSettingsWindow::Tab::TimeServer, "LMDSpeedButton4"}};
     for (const auto& [tab, button] : reads) {
         win.w.selectTab(tab);
         win.click(QString::fromLatin1(button));
@@ -202,7 +202,7 @@ void TestNetConfE2e::cameraScanListsTheDevicesCameras() {
     Session s(d.device->tcpPort());
     QVERIFY(s.loggedIn);
     s.win.w.cameraScan().setScanMs(scanTimings().cameraScanRunMs);
-    s.win.w.selectTab(TNetConF::Tab::Monitoring);
+    s.win.w.selectTab(DeviceSettingsWindow::Tab::Monitoring);
     QSignalSpy status(&s.win.w.cameraScan(), &network::CameraScan::statusEntry);
     QSignalSpy ticker(&s.win.w.cameraScan(), &network::CameraScan::tickerVisible);
     s.win.click(u"LMDSpeedButton10"_s);
@@ -232,7 +232,7 @@ void TestNetConfE2e::cameraScanRefused() {
     QVERIFY(d.device->addFault(u"refuse:129"_s));
     Session s(d.device->tcpPort());
     QVERIFY(s.loggedIn);
-    s.win.w.selectTab(TNetConF::Tab::Monitoring);
+    s.win.w.selectTab(DeviceSettingsWindow::Tab::Monitoring);
     s.win.click(u"LMDSpeedButton10"_s);
     QTRY_COMPARE(s.win.w.statusText(), u"C10"_s);
     QVERIFY(!s.win.rig.link.pending().pendingCameraScan);
@@ -246,7 +246,7 @@ void TestNetConfE2e::deviceTimeWithoutTimeServer() {
     QVERIFY(d.device->addFault(u"no-time-sync"_s));
     Session s(d.device->tcpPort());
     QVERIFY(s.loggedIn);
-    s.win.w.selectTab(TNetConF::Tab::TimeServer);
+    s.win.w.selectTab(DeviceSettingsWindow::Tab::TimeServer);
     s.win.click(u"LMDSpeedButton2"_s);
     QVERIFY(s.win.idle());
     QCOMPARE(s.win.child<QLabel>(u"LMDSimpleLabel7"_s)->text(), u"C0"_s);

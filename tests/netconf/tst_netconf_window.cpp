@@ -7,9 +7,9 @@
 #include "NetConfFixture.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/LanguageSet.h"
-#include "i18n/ui/Relabeler.h"
-#include "network/ui/NetworkPage.h"
-#include "network/ui/TimeServerPage.h"
+#include "ui/i18n/Relabeler.h"
+#include "ui/network/NetworkPage.h"
+#include "ui/network/TimeServerPage.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -183,7 +183,7 @@ void TestNetConfWindow::streamingComposesSplitsAndRebuilds() {
     });
     win.w.show();
     QVERIFY(win.connectTo(peer.port()));
-    win.w.selectTab(TNetConF::Tab::Streaming);
+    win.w.selectTab(DeviceSettingsWindow::Tab::Streaming);
     win.tick(u"LMDCheckBox3"_s);
     auto* type = win.child<QComboBox>(u"ComboBox2"_s);
     auto* address = win.child<QLineEdit>(u"LMDEdit4"_s);
@@ -259,7 +259,7 @@ void TestNetConfWindow::streamingRefusesAnAddressThatDoesNotFit() {
     serve(peer, [](int cmd) { return replyFrame(6, cmd, {}, 1040); });
     win.w.show();
     QVERIFY(win.connectTo(peer.port()));
-    win.w.selectTab(TNetConF::Tab::Streaming);
+    win.w.selectTab(DeviceSettingsWindow::Tab::Streaming);
     win.tick(u"LMDCheckBox3"_s);
     win.tick(u"LMDCheckBox5"_s);
     const QString tooLong = u"http://%1:pw@192.168.1.3/x"_s.arg(u"u"_s.repeated(21));
@@ -285,7 +285,7 @@ void TestNetConfWindow::streamingReadWithUnknownMaker() {
     });
     win.w.show();
     QVERIFY(win.connectTo(peer.port()));
-    win.w.selectTab(TNetConF::Tab::Streaming);
+    win.w.selectTab(DeviceSettingsWindow::Tab::Streaming);
     win.choose(u"ComboBox1"_s, 1);
     win.click(u"LMDSpeedButton12"_s);
     QVERIFY(win.idle());
@@ -305,7 +305,7 @@ void TestNetConfWindow::monitoringKeepsTheNinthByte() {
     });
     win.w.show();
     QVERIFY(win.connectTo(peer.port()));
-    win.w.selectTab(TNetConF::Tab::Monitoring);
+    win.w.selectTab(DeviceSettingsWindow::Tab::Monitoring);
     win.click(u"LMDSpeedButton9"_s);
     QVERIFY(win.idle());
     QCOMPARE(win.child<QLineEdit>(u"LMDMaskEdit28"_s)->text(), u"5"_s);
@@ -325,7 +325,7 @@ void TestNetConfWindow::monitoringKeepsTheNinthByte() {
 void TestNetConfWindow::scanWithoutConnectionSendsNothing() {
     Window win;
     win.w.show();
-    win.w.selectTab(TNetConF::Tab::Monitoring);
+    win.w.selectTab(DeviceSettingsWindow::Tab::Monitoring);
     win.rig.link.pending().pendingSettingsRead = true;
     win.click(u"LMDSpeedButton10"_s);
     QCOMPARE(win.rig.prompts.messages(), QStringList{u"T1"_s});
@@ -353,7 +353,7 @@ void TestNetConfWindow::timeServerTabReadsSendsAndKeepsItsList() {
     auto* list = win.child<QTableWidget>(u"StringGrid1"_s);
     QCOMPARE(list->item(1, 0)->text(), u"second.example"_s);
     QVERIFY(win.connectTo(peer.port()));
-    win.w.selectTab(TNetConF::Tab::TimeServer);
+    win.w.selectTab(DeviceSettingsWindow::Tab::TimeServer);
     win.click(u"LMDSpeedButton4"_s);
     QVERIFY(win.idle());
     QCOMPARE(win.child<QComboBox>(u"LMDComboBox2"_s)->currentText(), u"-12"_s);
@@ -400,7 +400,7 @@ void TestNetConfWindow::deviceTimeDisplays() {
     win.w.show();
     QCOMPARE(win.rig.prompts.messages().size(), 1);
     QVERIFY(win.connectTo(peer.port()));
-    win.w.selectTab(TNetConF::Tab::TimeServer);
+    win.w.selectTab(DeviceSettingsWindow::Tab::TimeServer);
     auto* page = win.w.findChild<network::ui::TimeServerPage*>(u"LMDTabSheet3"_s);
     QVERIFY(page);
     win.click(u"LMDSpeedButton2"_s);
@@ -424,7 +424,8 @@ void TestNetConfWindow::deviceTimeDisplays() {
 
 void TestNetConfWindow::showOnTabSelectsTheTab() {
     Window win;
-    for (TNetConF::Tab tab : {TNetConF::Tab::TimeServer, TNetConF::Tab::Network}) {
+    for (DeviceSettingsWindow::Tab tab :
+         {DeviceSettingsWindow::Tab::TimeServer, DeviceSettingsWindow::Tab::Network}) {
         QTimer::singleShot(0, &win.w, [&win] { win.click(u"LMDSpeedButton1"_s); });
         win.w.showOnTab(tab);
         QCOMPARE(int(win.w.currentTab()), int(tab));

@@ -9,7 +9,7 @@
 
 #include "DiscoverySupport.h"
 #include "linkui/LinkUiSupport.h"
-#include "network/TUDPF.h"
+#include "ui/network/DeviceSearchDialog.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -27,7 +27,7 @@ struct Window {
         Timings t = rig.timings;
         t.discoveryAnswersMs = 800;
         t.addressChangeMs = noAnswerMs;
-        udp = std::make_unique<TUDPF>(
+        udp = std::make_unique<DeviceSearchDialog>(
             rig.link, table, rig.prompts,
             network::DiscoverySettings{QHostAddress(QHostAddress::LocalHost), peer.port()}, t);
         grid = child<QTableWidget>(udp.get(), u"StringGrid1"_s);
@@ -68,7 +68,7 @@ struct Window {
     UdpPeer peer;
     Rig rig;
     i18n::MessageTable table = namedTable(15, u'U');
-    std::unique_ptr<TUDPF> udp;
+    std::unique_ptr<DeviceSearchDialog> udp;
     QTableWidget* grid = nullptr;
 };
 

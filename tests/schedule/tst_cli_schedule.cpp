@@ -4,9 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/SetupFile.h"
+#include "setup/Bitmap.h"
+#include "setup/SetupFile.h"
+#include "setup/TrackingRules.h"
 #include "support/CliRun.h"
-#include "tracking/TrackingRules.h"
 
 using namespace quorva;
 using namespace Qt::StringLiterals;
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void copyZoneRefuses_data();
     void copyZoneRefuses();
     void showSummarises();
+    void editsKeepThePictureBytes_data();
+    void editsKeepThePictureBytes();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -150,6 +153,66 @@ void TestCliSchedule::showSummarises() {
          u"  dome 1: 127.0.0.1 port 8080, login off, user \"op\", password none, home preset 4 after 30s\n"_s,
          u"  zones with a preset: 1\n    zone 33 (row 2, column 1): preset 12, dome 2\n"_s})
         QVERIFY2(r.out.contains(line), qPrintable(line + u"\n---\n"_s + r.out));
+}
+
+// An edit of the setup writes the picture back as the file brought it: an
+// 8-bit palette bitmap at 72 dpi (2835 pixels per metre) is not re-encoded as
+// the 24-bit, 96-dpi bitmap the program itself writes.
+void TestCliSchedule::editsKeepThePictureBytes_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("copy-zone") << QStringList{u"setup"_s,   u"copy-zone"_s, u"in.qrs"_s,
+                                              u"out.qrs"_s, u"--from"_s,    u"2"_s};
+    QTest::newRow("alarm-codes") << QStringList{
+        u"setup"_s,    u"alarm-codes"_s, u"in.qrs"_s,  u"out.qrs"_s,
+        u"--system"_s, u"1"_s,           u"--index"_s, u"5"_s};
+}
+
+void TestCliSchedule::editsKeepThePictureBytes() {
+    QFETCH(QStringList, args);
+    QImage palette(6, 4, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(0, 0, 0), qRgb(200, 10, 10), qRgb(10, 200, 10)});
+    for (int y = 0; y < palette.height(); ++y)
+        for (int x = 0; x < palette.width(); ++x) palette.setPixel(x, y, uint((x + y) % 3));
+    // A hand-made palette bitmap: file header, info header at 2835 ppm,
+    // three colours, 4-byte aligned rows bottom-up.
+    QByteArray bmp;
+    auto le = [&bmp](quint32 v, int n) {
+        for (int i = 0; i < n; ++i) bmp.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const int rowBytes = 8, colours = 3, offset = 14 + 40 + 4 * colours;
+    bmp.append("BM");
+    le(quint32(offset + rowBytes * 4), 4);
+    le(0, 4);
+    le(quint32(offset), 4);
+    le(40, 4);
+    le(6, 4);
+    le(4, 4);
+    le(1, 2);
+    le(8, 2);
+    le(0, 4);
+    le(quint32(rowBytes * 4), 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(quint32(colours), 4);
+    le(0, 4);
+    for (QRgb c : palette.colorTable()) le(quint32(c & 0xFFFFFF), 4);
+    for (int y = 3; y >= 0; --y) {
+        for (int x = 0; x < 6; ++x) bmp.append(char(palette.pixelIndex(x, y)));
+        bmp.append(2, '\0');
+    }
+    QCOMPARE(decodeBitmap(bmp).convertToFormat(QImage::Format_RGB32),
+             palette.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(encodeBitmap(palette) != bmp);  // what re-encoding would write
+
+    QVERIFY(writeSetupFileWithBitmap(path(u"in.qrs"_s), *m_data, bmp, QDateTime::currentDateTime())
+                .ok());
+    const CliRun r = cli(args, m_dir->path());
+    QCOMPARE(r.exitCode, 0);
+    auto out = std::make_unique<SetupData>();
+    QImage pic;
+    QByteArray written;
+    QVERIFY(readSetupFile(path(u"out.qrs"_s), *out, pic, &written).ok());
+    QCOMPARE(written, bmp);
 }
 
 QTEST_GUILESS_MAIN(TestCliSchedule)

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "core/SetupData.h"
 #include "schedule/CopyZone.h"
 #include "schedule/TimeTable.h"
+#include "setup/SetupData.h"
 
 using namespace quorva;
 using namespace quorva::schedule;

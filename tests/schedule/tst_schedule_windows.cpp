@@ -5,14 +5,14 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "core/SetupData.h"
 #include "i18n/MessageTable.h"
-#include "schedule/TCopyF.h"
-#include "schedule/TTimeF.h"
 #include "schedule/TimeTable.h"
-#include "schedule/ui/TimeGrid.h"
+#include "setup/SetupData.h"
 #include "support/Clicks.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/schedule/CopyZoneDialog.h"
+#include "ui/schedule/TimeGrid.h"
+#include "ui/schedule/TimeZoneEditor.h"
 
 using namespace quorva;
 using namespace quorva::schedule;
@@ -23,11 +23,11 @@ namespace {
 struct TimeFixture {
     std::unique_ptr<SetupData> data = std::make_unique<SetupData>();
     i18n::MessageTable messages{10};
-    std::unique_ptr<TTimeF> window;
+    std::unique_ptr<TimeZoneEditor> window;
     TimeFixture() {
         loadDefaults(*data);
         for (int d = 0; d < 7; ++d) messages.set(d, u"Tag%1"_s.arg(d));
-        window = std::make_unique<TTimeF>(*data, messages);
+        window = std::make_unique<TimeZoneEditor>(*data, messages);
         window->show();
     }
     template <typename T>
@@ -196,9 +196,9 @@ void TestScheduleWindows::copyAsksCopiesAndReports() {
     messages.set(1, u"ACHTUNG"_s);
     test::ScriptedPrompts prompts;
     prompts.answers << answer;
-    TCopyF w(*data, messages, prompts, 10);
+    CopyZoneDialog w(*data, messages, prompts, 10);
     int copied = 0;
-    connect(&w, &TCopyF::copied, this, [&] { ++copied; });
+    connect(&w, &CopyZoneDialog::copied, this, [&] { ++copied; });
     w.show();
     const auto target = w.findChild<QWidget*>(u"LMDRadioGroup2"_s)->findChildren<QRadioButton*>();
     QVERIFY(target[1]->isChecked());

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 
 #include "app/AppFixture.h"
-#include "app/EditorPicture.h"
-#include "tracking/TrackingRules.h"
+#include "editor/EditorPicture.h"
+#include "setup/TrackingRules.h"
 
 using namespace quorva;
 using namespace Qt::StringLiterals;
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     test::AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
-    MainWindows& w = *app.windows;
+    ProgramWindows& w = *app.windows;
     SetupData& data = app.session.setup;
 
     // A street-like picture for the tracking map.

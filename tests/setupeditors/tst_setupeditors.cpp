@@ -16,14 +16,14 @@
 
 #include "app/AppFixture.h"
 #include "app/DeviceFixture.h"
-#include "core/SetupFile.h"
-#include "core/SetupImage.h"
 #include "schedule/TimeTable.h"
-#include "schedule/ui/TimeGrid.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
+#include "setup/TrackingRules.h"
 #include "sim/KvtDevice.h"
 #include "support/Clicks.h"
-#include "tracking/TrackingRules.h"
-#include "tracking/ui/ZoneMap.h"
+#include "ui/schedule/TimeGrid.h"
+#include "ui/tracking/ZoneMap.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -110,7 +110,7 @@ void TestSetupEditors::languageFilesLabelThem() {
     QFETCH(QStringList, expected);
     AppFixture app({file});
     app.windows->applyLanguage(app.path(file));
-    MainWindows& w = *app.windows;
+    ProgramWindows& w = *app.windows;
     QCOMPARE(w.time.windowTitle(), expected[0]);
     QCOMPARE(app.session.language.messages(i18n::Section::TimeF).at(0), expected[1]);
     QCOMPARE(w.copy.windowTitle(), expected[2]);
@@ -156,7 +156,7 @@ void TestSetupEditors::editSaveReopenAndSend() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
-    MainWindows& w = *app.windows;
+    ProgramWindows& w = *app.windows;
     SetupData& data = app.session.setup;
     data.setups[0].banks[0].alarmArea[2].matchPercent = 77;
     data.global.counterFlags = 0x05;

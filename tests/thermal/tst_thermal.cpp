@@ -8,10 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "alarm/TThermalF.h"
-#include "alarm/ThermalRules.h"
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
+#include "setup/ThermalRules.h"
 #include "support/Clicks.h"
+#include "ui/alarm/ThermalDialog.h"
 
 using namespace quorva;
 using namespace quorva::alarm;
@@ -58,8 +58,8 @@ void TestThermal::view() {
              shown);
 
     // The dialog shows the same.
-    TThermalF w(*data);
-    QSignalSpy image(&w, &TThermalF::thermalImageChanged);
+    ThermalDialog w(*data);
+    QSignalSpy image(&w, &ThermalDialog::thermalImageChanged);
     w.show();
     QCOMPARE(w.findChild<QCheckBox*>(u"LMDCheckBox1"_s)->isChecked(), v.active);
     QCOMPARE(w.findChild<QGroupBox*>(u"LMDGroupBox2"_s)->isEnabled(), v.groupsEnabled);
@@ -90,8 +90,8 @@ void TestThermal::activeOffWithOkAndCancel() {
     g.ffcControlOn = 1;
     g.ffcInterval = 3;
     const auto before = std::make_unique<GlobalBlock>(g);
-    TThermalF w(*data);
-    QSignalSpy image(&w, &TThermalF::thermalImageChanged);
+    ThermalDialog w(*data);
+    QSignalSpy image(&w, &ThermalDialog::thermalImageChanged);
     w.show();
     quorva::test::clickButton(w.findChild<QCheckBox*>(u"LMDCheckBox1"_s));
     // The tool bar image changes at once, before any button.
@@ -115,7 +115,7 @@ void TestThermal::activeOffWithOkAndCancel() {
 void TestThermal::activeOnChoosesAndFfc() {
     auto data = std::make_unique<SetupData>();
     loadDefaults(*data);
-    TThermalF w(*data);
+    ThermalDialog w(*data);
     w.show();
     auto* interval = w.findChild<QComboBox*>(u"ComboBox3"_s);
     quorva::test::clickButton(w.findChild<QCheckBox*>(u"LMDCheckBox1"_s));

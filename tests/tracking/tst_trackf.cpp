@@ -9,11 +9,11 @@
 #include <QSlider>
 #include <QTest>
 
-#include "core/SetupData.h"
+#include "setup/SetupData.h"
+#include "setup/TrackingRules.h"
 #include "support/Clicks.h"
-#include "tracking/TTrackF.h"
-#include "tracking/TrackingRules.h"
-#include "tracking/ui/ZoneMap.h"
+#include "ui/tracking/TrackingDialog.h"
+#include "ui/tracking/ZoneMap.h"
 
 using namespace quorva;
 using namespace quorva::tracking;
@@ -23,11 +23,11 @@ namespace {
 
 struct TrackFixture {
     std::unique_ptr<SetupData> data = std::make_unique<SetupData>();
-    std::unique_ptr<TTrackF> window;
+    std::unique_ptr<TrackingDialog> window;
     TrackFixture() {
         loadDefaults(*data);
         data->global.trackingActive = 1;
-        window = std::make_unique<TTrackF>(*data);
+        window = std::make_unique<TrackingDialog>(*data);
         QImage picture(800, 600, QImage::Format_RGB32);
         picture.fill(QColor(40, 60, 40));
         window->setPictureSource([picture] { return picture; });

@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "core/ByteIO.h"
-#include "core/SetupData.h"
-#include "core/SetupFile.h"
-#include "core/SetupImage.h"
-#include "tracking/TrackingRules.h"
+#include "setup/SetupData.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
+#include "setup/TrackingRules.h"
 
 using namespace quorva;
 using namespace quorva::tracking;

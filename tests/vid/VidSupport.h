@@ -15,10 +15,11 @@
 #include <QTest>
 
 #include "core/DeviceLink.h"
-#include "core/SetupData.h"
 #include "i18n/MessageTable.h"
 #include "live/LiveFixtures.h"
 #include "live/LiveReceiver.h"
+#include "setup/SetupData.h"
+#include "setup/SetupImage.h"
 #include "support/ScriptedPrompts.h"
 
 namespace vidtest {
@@ -115,7 +116,7 @@ inline quorva::i18n::MessageTable vidTable() {
 
 // A link to the peer with its time-outs out of the way, and short live timings.
 struct Rig {
-    Rig() : link(*setup, linkTimings()) {}
+    Rig() : link(quorva::setupImageReader(*setup), linkTimings()) {}
 
     static quorva::Timings linkTimings() {
         quorva::Timings t;

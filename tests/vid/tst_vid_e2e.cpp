@@ -7,16 +7,16 @@
 #include <QTemporaryDir>
 
 #include "VidSupport.h"
-#include "live/TToolboxF.h"
-#include "live/TVidF.h"
 #include "sim/DeviceCore.h"
 #include "sim/KvtDevice.h"
 #include "support/CliRun.h"
+#include "ui/live/LiveWindow.h"
+#include "ui/live/ToolboxWindow.h"
 
 using namespace Qt::StringLiterals;
 using quorva::DeviceLink;
-using quorva::TToolboxF;
-using quorva::TVidF;
+using quorva::LiveWindow;
+using quorva::ToolboxWindow;
 using quorva::live::LiveFeed;
 
 namespace {
@@ -88,7 +88,7 @@ void TestVidE2e::panelsFollowObjectsCrossingAlarmArea() {
     QVERIFY2(m_device->core().acceptSetupImage(image, &error), qPrintable(error));
 
     QVERIFY(login());
-    TVidF w(m_rig->link, m_rig->messages, m_rig->prompts, m_rig->timings);
+    LiveWindow w(m_rig->link, m_rig->messages, m_rig->prompts, m_rig->timings);
     auto* area2 = w.findChild<QLabel*>(u"EventPanel2"_s);
     bool sawOn = false, sawOff = false, followsDevice = true;
     connect(&w.feed(), &LiveFeed::pictureShown, this, [&] {
@@ -107,7 +107,7 @@ void TestVidE2e::panelsFollowObjectsCrossingAlarmArea() {
 
 void TestVidE2e::toolboxEventReachesDeviceAndLiveView() {
     QVERIFY(login());
-    TVidF vid(m_rig->link, m_rig->messages, m_rig->prompts, m_rig->timings);
+    LiveWindow vid(m_rig->link, m_rig->messages, m_rig->prompts, m_rig->timings);
     vid.show();
     QSignalSpy shown(&vid.feed(), &LiveFeed::pictureShown);
     QVERIFY(shown.wait(5000));
@@ -115,7 +115,7 @@ void TestVidE2e::toolboxEventReachesDeviceAndLiveView() {
     QVERIFY(!isRed(panel4));  // the default setup has no alarm area 4
 
     // The toolbox shares the connection while live runs.
-    TToolboxF box(m_rig->link);
+    ToolboxWindow box(m_rig->link);
     box.show();
     auto* button = box.findChild<QPushButton*>(u"Button4"_s);
     QTest::mousePress(button, Qt::LeftButton);

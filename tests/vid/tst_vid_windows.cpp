@@ -10,12 +10,12 @@
 #include <QRadioButton>
 
 #include "VidSupport.h"
-#include "live/TToolboxF.h"
-#include "live/TVidF.h"
+#include "ui/live/LiveWindow.h"
+#include "ui/live/ToolboxWindow.h"
 
 using namespace Qt::StringLiterals;
-using quorva::TToolboxF;
-using quorva::TVidF;
+using quorva::LiveWindow;
+using quorva::ToolboxWindow;
 using quorva::live::LiveFeed;
 using vidtest::Rig;
 
@@ -43,7 +43,7 @@ QString colourCode(const QLabel* panel) {
 }
 
 // Event panels 1..6, then In 1, In 2, Relais.
-QString panelCodes(TVidF& w) {
+QString panelCodes(LiveWindow& w) {
     QString out;
     for (int k = 1; k <= 6; ++k) out += colourCode(child<QLabel>(w, u"EventPanel%1"_s.arg(k)));
     out += u' ';
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void toolboxWithoutConnectionSendsNothing();
 
 private:
-    std::unique_ptr<TVidF> makeVid(bool take);
+    std::unique_ptr<LiveWindow> makeVid(bool take);
     std::unique_ptr<Rig> m_rig;
 };
 
@@ -117,8 +117,9 @@ void TestVidWindows::cleanup() {
     m_rig.reset();
 }
 
-std::unique_ptr<TVidF> TestVidWindows::makeVid(bool take) {
-    auto w = std::make_unique<TVidF>(m_rig->link, m_rig->messages, m_rig->prompts, m_rig->timings);
+std::unique_ptr<LiveWindow> TestVidWindows::makeVid(bool take) {
+    auto w =
+        std::make_unique<LiveWindow>(m_rig->link, m_rig->messages, m_rig->prompts, m_rig->timings);
     child<QCheckBox>(*w, u"LMDCheckBox1"_s)->setChecked(take);
     return w;
 }
@@ -388,7 +389,7 @@ void TestVidWindows::closingHandsPictureToEditor() {
     QFETCH(bool, handed);
     QVERIFY(m_rig->connect());
     auto w = makeVid(take);
-    QSignalSpy taken(w.get(), &TVidF::pictureTaken);
+    QSignalSpy taken(w.get(), &LiveWindow::pictureTaken);
     QSignalSpy shown(&w->feed(), &LiveFeed::pictureShown);
     w->show();
     if (!take) w->startLive();
@@ -465,7 +466,7 @@ void TestVidWindows::toolboxFrames() {
     QFETCH(QString, gesture);
     QFETCH(QByteArray, frames);
     QVERIFY(m_rig->connect());
-    TToolboxF box(m_rig->link);
+    ToolboxWindow box(m_rig->link);
     box.show();
     const QStringList words = gesture.split(u' ');
     if (words[0] == u"hold"_s) {
@@ -497,7 +498,7 @@ void TestVidWindows::toolboxFrames() {
 
 void TestVidWindows::toolboxPointerLeavingOnlyGreysIndicator() {
     QVERIFY(m_rig->connect());
-    TToolboxF box(m_rig->link);
+    ToolboxWindow box(m_rig->link);
     box.show();
     auto* button = child<QPushButton>(box, u"Button2"_s);
     auto* panel = child<QLabel>(box, u"Panel2"_s);
@@ -515,7 +516,7 @@ void TestVidWindows::toolboxPointerLeavingOnlyGreysIndicator() {
 }
 
 void TestVidWindows::toolboxWithoutConnectionSendsNothing() {
-    TToolboxF box(m_rig->link);
+    ToolboxWindow box(m_rig->link);
     box.show();
     QSignalSpy errors(&m_rig->link, &quorva::DeviceLink::socketError);
     auto* button = child<QPushButton>(box, u"Button5"_s);

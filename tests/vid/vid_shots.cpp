@@ -8,11 +8,12 @@
 #include <QTest>
 
 #include "core/DeviceLink.h"
-#include "core/SetupData.h"
-#include "live/TToolboxF.h"
-#include "live/TVidF.h"
+#include "setup/SetupData.h"
+#include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/live/LiveWindow.h"
+#include "ui/live/ToolboxWindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     if (!device.start()) return 1;
 
     quorva::SetupData setup;
-    quorva::DeviceLink link(setup, quorva::Timings{});
+    quorva::DeviceLink link(quorva::setupImageReader(setup), quorva::Timings{});
     QSignalSpy accepted(&link, &quorva::DeviceLink::loginAccepted);
     QObject::connect(&link, &quorva::DeviceLink::connected, &link, [&] { link.login("1234"); });
     link.connectToDevice(u"127.0.0.1"_s, device.tcpPort());
@@ -35,11 +36,11 @@ int main(int argc, char** argv) {
 
     quorva::i18n::MessageTable messages(10);
     quorva::test::ScriptedPrompts prompts;
-    quorva::TVidF vid(link, messages, prompts);
+    quorva::LiveWindow vid(link, messages, prompts);
     for (const auto& name : {u"LMDSpeedButton5"_s, u"LMDSpeedButton6"_s, u"LMDSpeedButton8"_s})
         vid.findChild<QPushButton*>(name)->setChecked(true);
     vid.show();
-    quorva::TToolboxF box(link);
+    quorva::ToolboxWindow box(link);
     box.show();
     QSignalSpy shown(&vid.feed(), &quorva::live::LiveFeed::pictureShown);
     QTest::mousePress(box.findChild<QPushButton*>(u"Button2"_s), Qt::LeftButton);

@@ -1,0 +1,155 @@
+#pragma once
+// The main window: menus, tool bar and status bar; it owns nothing but its
+// widgets and starts every other window. The setup, the link and the texts
+// live in the Session it is given.
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+#include "core/DeviceLink.h"
+#include "core/Prompts.h"
+#include "editor/EditorPicture.h"
+#include "i18n/LanguageSet.h"
+
+class QDialog;
+class QLabel;
+class QAction;
+class QMenu;
+class QToolButton;
+class QScrollArea;
+
+namespace quorva {
+
+struct Session;
+class AreaEditor;
+class ConnectionDialog;
+class TransferDialog;
+class PasswordDialog;
+class ChangePasswordDialog;
+class LiveWindow;
+class ToolboxWindow;
+class DeviceSettingsWindow;
+class DeviceSetupMemory;
+class AlarmDialog;
+namespace i18n {
+class Relabeler;
+}
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The windows the main window starts; created after it, in start-up order.
+    struct Windows {
+        AreaEditor* draw = nullptr;
+        ConnectionDialog* net = nullptr;
+        TransferDialog* send = nullptr;
+        PasswordDialog* pass = nullptr;
+        ChangePasswordDialog* cpass = nullptr;
+        LiveWindow* vid = nullptr;
+        ToolboxWindow* toolbox = nullptr;
+        DeviceSettingsWindow* netconf = nullptr;
+        QDialog* firmware = nullptr;   // FirmwareDialog
+        QDialog* info = nullptr;       // InfoDialog
+        QDialog* discovery = nullptr;  // DeviceSearchDialog
+        AlarmDialog* alarm = nullptr;
+    };
+
+    MainWindow(Session& session, Prompts& prompts, i18n::Relabeler& relabeler,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void setWindows(const Windows& windows);
+
+    // The commands of the menus and the tool bar.
+    void openSetupFile();
+    void saveSetupFile();
+    void loadPicture();
+    void savePicture();
+    void connectDevice();
+    void disconnectDevice();
+    void sendSetup();
+    void loadSetup();
+    void changePassword();
+    void resetDevice();
+    void setDeviceClock();
+    void toggleEditor();
+    void showLiveView();
+    void showToolbox();
+    void showNetworkSettings();
+    void showFirmware();
+    void showDiscovery();
+    void showInfo();
+    void editAlarmParameters();
+    void loadDefaultsCommand();
+    void chooseLanguage();
+
+    // The texts of the status bar panels 0-2.
+    QString statusText(int panel) const;
+    QColor statusColour(int panel) const;
+    // Rebuilds the title from message entry 0 (and the file name after an open).
+    void updateTitle(const QString& fileName = {});
+    // After a language file was applied: the title and the texts taken from
+    // message entries are set again.
+    void languageApplied();
+    // The thermal button's picture follows thermalActive.
+    void updateThermalButton();
+    // Image 12 (on) or 13 (off) on the thermal button, as a window asks.
+    void setThermalImage(int image);
+    // Enables menu item `item` (none when empty) and tool button `button`
+    // (none when 0) and lets both run `command`: the windows created after
+    // the main window hook themselves in this way.
+    void setCommand(const QString& item, int button, const std::function<void()>& command);
+    // Where the area editor is shown (placed by the main window's size).
+    QRect editorFrameGeometry() const;
+    // The DVR tool button and the "Log File speichern" menu.
+    bool dvrVisible() const;
+    // Runs when the counter export timer fires after a counter download.
+    void setCounterExportHook(std::function<void()> hook) { m_counterExport = std::move(hook); }
+
+Q_SIGNALS:
+    void setupReplaced();
+    // A month item (1..12) of "Log File speichern".
+    void logRequested(int month);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void connectLink();
+    QString mainText(int entry) const;
+    QString linkText(const LinkText& text) const;
+    void setStatus(int panel, const QString& text, StatusColour colour);
+    void showTransferDialog();
+    void afterWholeSetupChange();
+    void placeEditor();
+    QToolButton* addToolButton(int number, int image, QAction* action);
+    void setDvrVisible(bool visible);
+
+    Session& m_session;
+    Prompts& m_prompts;
+    i18n::Relabeler& m_relabeler;
+    Windows m_windows;
+    QWidget* m_central = nullptr;
+    QScrollArea* m_editorFrame = nullptr;
+
+    QLabel* m_panels[3] = {};
+    StatusColour m_panelColours[3] = {};
+    QToolButton* m_thermalButton = nullptr;
+    QToolButton* m_dvrButton = nullptr;
+    QMenu* m_logMenu = nullptr;
+    QHash<QToolButton*, QAction*> m_toolBarHolders;
+    QLabel* m_questionLabels[4] = {};  // Label1..Label4: reset and clock questions
+    QTimer m_counterTimer;
+    std::function<void()> m_counterExport;
+    DeviceSetupMemory* m_deviceSetups = nullptr;
+};
+
+}  // namespace quorva

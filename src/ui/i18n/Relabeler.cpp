@@ -1,0 +1,61 @@
+#include "ui/i18n/Relabeler.h"
+
+#include <QLoggingCategory>
+#include <QWidget>
+
+namespace quorva::i18n {
+namespace {
+Q_LOGGING_CATEGORY(lcI18n, "quorva.i18n", QtInfoMsg)
+}
+
+TextTargets& Relabeler::attach(Section section, QWidget* window) {
+    m_targets[index(section)] = std::make_unique<TextTargets>(window);
+    return *m_targets[index(section)];
+}
+
+int Relabeler::relabel(const LanguageSet& set, const QList<Section>& sections) {
+    int missed = 0;
+    for (const Section s : sections) {
+        TextTargets* own = targets(s);
+        if (!own || !set.hasLines(s)) continue;
+        const QStringList lines = set.lines(s);
+        for (const LineTarget& t : lineTable(s)) {
+            if (t.line > lines.size()) break;  // the table is sorted by line
+            TextTargets* where = t.window ? targets(*t.window) : own;
+            if (!where) continue;
+            if (!where->apply(t, lines.at(t.line - 1))) {
+                ++missed;
+                qCDebug(lcI18n) << sectionInfo(s).header << "line" << t.line << "found no"
+                                << t.object;
+            }
+        }
+        if (s == Section::Unit1 && own->window())
+            own->window()->setWindowTitle(mainWindowTitle(set.messages(s).at(0)));
+        own->afterApply();
+    }
+    return missed;
+}
+
+int Relabeler::relabelAll(const LanguageSet& set) {
+    QList<Section> all;
+    for (const SectionInfo& info : kSections)
+        if (set.hasLines(info.section)) all.append(info.section);
+    return relabel(set, all);
+}
+
+bool applyLanguageFile(const QString& path, LanguageSet& set, Relabeler& relabeler) {
+    const std::optional<LanguageFile> file = loadLanguageFile(path);
+    if (!file) return false;
+    relabeler.relabel(set, set.take(*file));
+    return true;
+}
+
+LanguageIniResult::Status applyLanguageAtStart(const QString& programFolder, LanguageSet& set,
+                                               Relabeler& relabeler) {
+    const LanguageIniResult ini = readLanguageIni(programFolder);
+    if (ini.status == LanguageIniResult::Status::Ok)
+        applyLanguageFile(ini.languageFile, set, relabeler);
+    return ini.status;
+}
+
+}  // namespace quorva::i18n

@@ -1,0 +1,50 @@
+#pragma once
+// Relabels the windows from a LanguageSet. Each window attaches itself once,
+// with the section that labels it; applying a language (at start, or from the
+// main window's "Sprache" menu) takes the file into the LanguageSet and
+// relabels the windows of every section the file has. Sections the file lacks
+// leave their windows as they are.
+
+#include "i18n/LanguageSet.h"
+#include "ui/i18n/TextTargets.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QWidget;
+
+namespace quorva::i18n {
+
+class Relabeler {
+public:
+    // `window` is the window the section labels; attaching again replaces it.
+    TextTargets& attach(Section section, QWidget* window);
+    TextTargets* targets(Section section) const { return m_targets[index(section)].get(); }
+
+    // Applies the set's lines of the given sections, in the given order, to
+    // their windows; after "#UNIT1#" the main window's title is rebuilt from
+    // MessageTable entry 0. Returns how many texts found no target (a line the
+    // section does not have is not counted).
+    int relabel(const LanguageSet& set, const QList<Section>& sections);
+    // Every section the set holds, e.g. for a window attached late.
+    int relabelAll(const LanguageSet& set);
+
+private:
+    static std::size_t index(Section s) { return static_cast<std::size_t>(s); }
+    std::array<std::unique_ptr<TextTargets>, kSectionCount> m_targets;
+};
+
+// Reads the language file at `path` into `set` and relabels the windows.
+// False, with nothing changed, when the file cannot be read.
+bool applyLanguageFile(const QString& path, LanguageSet& set, Relabeler& relabeler);
+
+// At start: reads Language.ini in the program folder and applies the file it
+// names. Missing means the caller shows kLanguageIniMissingText in a warning
+// box; all windows then keep their built-in texts.
+LanguageIniResult::Status applyLanguageAtStart(const QString& programFolder, LanguageSet& set,
+                                               Relabeler& relabeler);
+
+}  // namespace quorva::i18n
