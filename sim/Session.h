@@ -3,6 +3,8 @@
 // requests the client sends (framed 16- or 1040-byte requests, "Pic1",
 // "GETLO", "SDDAT", "GETSD", the scan messages), answers each as the device
 // does, and applies the failure modes to what it sends.
+// Session.cpp holds the connection, the splitting and the sending; the
+// handlers of each subject are in the Session*.cpp files named below.
 
 #include <deque>
 #include <optional>
@@ -39,14 +41,30 @@ private:
     void onDisconnected();
     void process();
     void handleFrame(const QByteArray& frame);
+    // The handlers, one file per subject. A handler whose command changes the
+    // device is told by handleFrame whether the device does the work (`works`).
+    // SessionTransfers.cpp
     void handleUpload(int cmd, const QByteArray& frame);
     void handleDownload(int cmd, const QByteArray& frame);
+    bool dropNow(Transfer& t);
+    // SessionRecords.cpp
     void handleWrite(int cmd, const QByteArray& frame);
     void handleRead(int cmd);
+    // SessionControl.cpp
     void handleLogin(const QByteArray& frame);
+    void handleKeepAlive();
+    void handleClock(const QByteArray& frame, bool works);
+    void handleReset(bool works);
+    void handleManualEvent(const QByteArray& frame);
+    void handlePresetTest(const QByteArray& frame);
     void handleScan(bool start);
+    // SessionCounters.cpp
+    void handleCounterClear(bool works);
     void handleLog(const QByteArray& request);
+    // SessionSd.cpp
+    void handleSdTable();
     void handleSdPicture(const QByteArray& request);
+    // SessionLive.cpp
     void servePicture();
 
     static QByteArray header(int cmd, int ack = 6);
@@ -54,7 +72,6 @@ private:
     // when nothing was sent.
     bool reply(int cmd, QByteArray bytes);
     void sendResultLater(int cmd, char result);
-    bool dropNow(Transfer& t);
     // Every byte that leaves goes through here (delay and split faults).
     void send(const QByteArray& bytes);
     void flushQueue();

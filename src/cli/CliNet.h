@@ -1,7 +1,8 @@
 #pragma once
-// The device settings commands of quorva-cli (bodies in CliNet.cpp). Each
-// returns the process exit code: 0 done, 1 bad input or a failed exchange,
-// 2 wrong usage. Output lines are "key=value", one fact each.
+// The device settings commands of quorva-cli (bodies in CliNetSettings.cpp,
+// CliStream.cpp, CliMonitor.cpp, CliNtp.cpp and CliCamera.cpp). Each returns
+// the process exit code: 0 done, 1 bad input or a failed exchange, 2 wrong
+// usage. Output lines are "key=value", one fact each.
 
 #include <QString>
 #include <QStringList>
