@@ -5,7 +5,8 @@
 #   share/applications/        the menu entry
 #   share/icons/hicolor/NxN/   the application icon
 #   share/metainfo/            the AppStream description
-#   share/man/man1/            one page per program
+#   share/man/man1/            one page per program, compressed
+#   share/doc/quorva/          copyright and changelog.gz, as Debian wants them
 include(GNUInstallDirs)
 
 install(TARGETS quorva quorva-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -21,8 +22,31 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorva.png)
 endforeach()
 install(FILES res/app/quorva.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES res/man/quorva.1 res/man/quorva-cli.1 res/man/kvtsim.1
+
+# Man pages and the changelog go in compressed, the way Debian installs them;
+# -n leaves the file name and time out of the gzip header, so the same source
+# always gives the same bytes.
+find_program(QUORVA_GZIP gzip REQUIRED)
+set(QUORVA_COMPRESSED_DIR ${CMAKE_BINARY_DIR}/compressed)
+set(compressed)
+foreach(source IN ITEMS res/man/quorva.1 res/man/quorva-cli.1 res/man/kvtsim.1 res/deb/changelog)
+  get_filename_component(name ${source} NAME)
+  set(out ${QUORVA_COMPRESSED_DIR}/${name})
+  add_custom_command(OUTPUT ${out}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORVA_COMPRESSED_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} ${out}
+    COMMAND ${QUORVA_GZIP} -9nf ${out}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+  list(APPEND compressed ${out}.gz)
+endforeach()
+add_custom_target(quorva_compressed_docs ALL DEPENDS ${compressed})
+install(FILES ${QUORVA_COMPRESSED_DIR}/quorva.1.gz ${QUORVA_COMPRESSED_DIR}/quorva-cli.1.gz
+              ${QUORVA_COMPRESSED_DIR}/kvtsim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES res/deb/copyright ${QUORVA_COMPRESSED_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The package's dependencies are read from the installed binaries by
 # dpkg-shlibdeps, so they follow what the programs really link.
@@ -30,10 +54,18 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorva)
 set(CPACK_PACKAGE_VERSION ${QUORVA_DISPLAY_VERSION})
 set(CPACK_PACKAGE_VENDOR "QUORVA")
-set(CPACK_PACKAGE_CONTACT "QUORVA developers <quorva@localhost>")
+set(CPACK_PACKAGE_CONTACT "QUORVA developers <developers@quorva.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configure and watch KVT video analysis devices")
-set(CPACK_PACKAGE_DESCRIPTION
-    "QUORVA sets up a KVT, a network appliance that analyses a fixed camera's picture and raises alarms in areas drawn over it. The package holds the program, quorva-cli for scripts, and kvtsim, a stand-in device for trying QUORVA without hardware.")
+# One line per line of the package's long description, none past 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "QUORVA sets up a KVT, a network appliance that analyses a fixed camera's"
+  "picture and raises alarms in areas drawn over it: the areas and their"
+  "parameters, time tables, alarm transmission, tracking and counters, the live"
+  "picture with the device's analysis drawn over it, the event log, the pictures"
+  "on the device's SD card, and the device's network, time and firmware."
+  ""
+  "The package holds the program, quorva-cli for scripts, and kvtsim, a"
+  "stand-in device for trying QUORVA without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

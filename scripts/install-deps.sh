@@ -10,7 +10,7 @@ PACKAGES=(
   libgl-dev libturbojpeg0-dev libcli11-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
-  dpkg-dev file desktop-file-utils appstream librsvg2-bin strace
+  dpkg-dev file desktop-file-utils appstream librsvg2-bin strace lintian
   ccache
 )
 

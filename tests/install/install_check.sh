@@ -19,7 +19,8 @@ for f in bin/quorva bin/quorva-cli bin/kvtsim \
          share/quorva/camera.txt share/applications/org.quorva.quorva.desktop \
          share/metainfo/org.quorva.quorva.metainfo.xml \
          share/icons/hicolor/16x16/apps/quorva.png share/icons/hicolor/256x256/apps/quorva.png \
-         share/man/man1/quorva.1 share/man/man1/quorva-cli.1 share/man/man1/kvtsim.1; do
+         share/man/man1/quorva.1.gz share/man/man1/quorva-cli.1.gz share/man/man1/kvtsim.1.gz \
+         share/doc/quorva/copyright share/doc/quorva/changelog.gz; do
     [ -e "$prefix/$f" ] || fail "$f not installed"
 done
 
