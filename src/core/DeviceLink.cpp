@@ -66,6 +66,12 @@ std::uint8_t byteAt(std::span<const std::uint8_t> reply, std::size_t i) {
     return ByteReader(reply).u8At(i);
 }
 
+// A reply to a request for data that brings no data and no acknowledgement:
+// the device saying no. Its missing bytes must not pass for data of zeros.
+bool declined(std::span<const std::uint8_t> reply) {
+    return reply.size() <= kHeaderSize && byteAt(reply, header::kAck) != kAcknowledge;
+}
+
 }  // namespace
 
 DeviceLink::DeviceLink(SetupImageReader readSetup, const Timings& timings, QObject* parent)
@@ -459,6 +465,13 @@ void DeviceLink::downloadReply(std::span<const std::uint8_t> reply, bool setup) 
         if (m_replyRemainingMs >= 0) armReplyTimeout(m_replyRemainingMs);
         return;
     }
+    // A block the device does not acknowledge is no part of the setup or the
+    // counts, whatever bytes come with it: the download ends there, refused.
+    if (r.u8At(header::kAck) != kAcknowledge) {
+        (setup ? m_pending.pendingSetupLoad : m_pending.pendingCounterRead) = false;
+        finish(setup ? LinkRequest::SetupLoad : LinkRequest::CounterRead, LinkOutcome::Refused);
+        return;
+    }
     if (m_blockIndex == 0) {
         m_downloadLength =
             setup ? int(r.be16At(5)) : int((std::uint32_t(r.u8At(4)) << 16) | r.be16At(5));
@@ -745,7 +758,7 @@ void DeviceLink::dispatchReply(std::span<const std::uint8_t> reply) {
     if (p.pendingTemperature) {
         p.pendingKeepAlive = false;
         p.pendingTemperature = false;
-        if (echoed) {
+        if (echoed && !declined(reply)) {
             Q_EMIT temperatureReceived(byteAt(reply, kHeaderSize));
             finish(LinkRequest::Temperature, LinkOutcome::Done);
         } else {
@@ -803,7 +816,7 @@ void DeviceLink::programmingReply(bool accepted, bool& flag, int okEntry, int wa
 
 void DeviceLink::dataReply(std::span<const std::uint8_t> reply, bool echoed, int entry,
                            DataReplyKind kind, LinkRequest request) {
-    if (!echoed) {
+    if (!echoed || declined(reply)) {
         finish(request, LinkOutcome::Refused);
         return;
     }
