@@ -122,6 +122,7 @@ struct Outcome {
     QString out, err;
     QStringList filesLeft;  // in the cell's folder after an error
     int pingExit = -1, pullExit = -1;
+    qint64 pingMs = 0;  // a whole successful command: start-up, login, one exchange
     QString afterErr;
 };
 
@@ -232,6 +233,7 @@ void TestFaultMatrix::stageFinished(Slot& s) {
     }
     if (s.stage == 1) {
         o.pingExit = exitCode;
+        o.pingMs = s.clock.elapsed();
         o.afterErr += QString::fromUtf8(p.readAllStandardError());
         s.stage = 2;
         s.process.release()->deleteLater();
@@ -334,8 +336,10 @@ void TestFaultMatrix::matrix() {
         }
         QVERIFY2(o.filesLeft.isEmpty(),
                  qPrintable(seen + u" / left: "_s + o.filesLeft.join(u", "_s)));
-        const int budget = (fault == u"delay" ? 6000 : r.timeoutMs) + 1000;
-        QVERIFY2(o.elapsedMs <= budget, qPrintable(seen));
+        // The program's start-up and login, as long as a whole ping took,
+        // come before the exchange's time-out begins.
+        const qint64 budget = (fault == u"delay" ? 6000 : r.timeoutMs) + 1000 + o.pingMs;
+        QVERIFY2(o.elapsedMs <= budget, qPrintable(seen + u" / budget %1 ms"_s.arg(budget)));
     }
     QVERIFY2(
         o.pingExit == 0 && o.pullExit == 0,
