@@ -540,8 +540,11 @@ void MainWindow::chooseLanguage() {
         m_prompts.openFileName(QString(), m_session.programFolder, u"Sprachdatei (*.txt)"_s);
     if (path.isEmpty()) return;
     if (!i18n::applyLanguageFile(path, m_session.language, m_relabeler)) return;
-    i18n::writeLanguageIni(m_session.programFolder,
-                           i18n::languageIniEntry(m_session.programFolder, path));
+    // The language is applied either way; only the next start falls back.
+    QString error;
+    if (!i18n::writeLanguageIni(m_session.programFolder,
+                                i18n::languageIniEntry(m_session.programFolder, path), &error))
+        qCWarning(lcMain) << "Language.ini not written:" << error;
     languageApplied();
 }
 

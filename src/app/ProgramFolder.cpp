@@ -5,11 +5,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "core/SafeSave.h"
 #include "i18n/LanguageFile.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quorva {
+namespace {
+// Language files, ini files and the help are a few hundred kilobytes; the
+// bound only keeps a stray huge file in the shipped folder from being read whole.
+constexpr qint64 kMaxSeededFileBytes = 64 * 1024 * 1024;
+}  // namespace
 
 QStringList shippedDataCandidates(const QString& applicationDir, const QString& sourceLanguageDir) {
     QStringList folders{QDir::cleanPath(applicationDir + u"/../share/quorva"_s)};
@@ -65,10 +71,20 @@ PreparedFolder prepareProgramFolder(const QString& folder, const QString& shippe
         const QString target = to.filePath(file.fileName());
         // exists() follows links; a dangling link is the user's too.
         if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) continue;
-        if (!QFile::copy(file.absoluteFilePath(), target)) {
+        // Through the save helper, so a full disk leaves no half-copied
+        // language file that the next start would take for the user's own.
+        QFile source(file.absoluteFilePath());
+        QString error;
+        if (!source.open(QIODevice::ReadOnly))
+            error = source.errorString();
+        else if (source.size() > kMaxSeededFileBytes)
+            error = u"larger than any file the program ships"_s;
+        else
+            error = saveFileSafely(target, source.readAll());
+        if (!error.isEmpty()) {
             r.ok = false;
-            r.error =
-                u"cannot copy %1 into %2"_s.arg(file.fileName(), QDir::toNativeSeparators(folder));
+            r.error = u"cannot copy %1 into %2: %3"_s.arg(file.fileName(),
+                                                          QDir::toNativeSeparators(folder), error);
             continue;
         }
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);

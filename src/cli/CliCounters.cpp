@@ -45,7 +45,7 @@ int runCountersPull(const DeviceOptions& options, const QString& csvDir) {
             const QString path = QDir(csvDir).filePath(counterFileName(month, stamp));
             QString error;
             if (!writeWholeFile(path, counters.csv(m), &error)) {
-                printError(u"quorva-cli: %1: %2"_s.arg(path, error));
+                printError(u"quorva-cli: "_s + error);
                 return kExitFailed;
             }
         }
@@ -126,7 +126,7 @@ int runLogPull(const DeviceOptions& options, int month, const QString& out, int 
     }
     QString error;
     if (!writeWholeFile(out, logText(receiver.stream()), &error)) {
-        printError(u"quorva-cli: %1: %2"_s.arg(out, error));
+        printError(u"quorva-cli: "_s + error);
         return kExitFailed;
     }
     return kExitOk;

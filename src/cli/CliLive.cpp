@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <CLI/CLI.hpp>
@@ -14,6 +13,7 @@
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
+#include "core/SafeSave.h"
 #include "live/AnalysisPainter.h"
 #include "live/LiveFeed.h"
 #include "setup/SetupData.h"
@@ -40,12 +40,8 @@ bool writeSnapshot(const QString& path, const live::LivePicture& picture, QStrin
         live::AnalysisPainter painter;
         painter.paint(p, picture.analysis(), {true, true, true});
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !out.save(&file, "PNG") || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    *error = saveImageSafely(path, out, "PNG");
+    return error->isEmpty();
 }
 
 int live(int frames, const QString& snapshot, const DeviceOptions& options) {
@@ -88,7 +84,7 @@ int live(int frames, const QString& snapshot, const DeviceOptions& options) {
     if (!snapshot.isEmpty()) {
         QString error;
         if (!writeSnapshot(snapshot, feed.picture(), &error)) {
-            printError(u"quorva-cli: %1: %2"_s.arg(snapshot, error));
+            printError(u"quorva-cli: "_s + error);
             return kExitFailed;
         }
     }

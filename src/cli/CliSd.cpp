@@ -7,12 +7,12 @@
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
+#include "core/SafeSave.h"
 #include "dvr/DvrClient.h"
 #include "dvr/DvrView.h"
 #include "live/AnalysisData.h"
@@ -26,18 +26,11 @@ namespace {
 
 // Empty on success, else the line to print.
 QString writeFile(const QString& path, QByteArrayView bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
-        return u"%1: %2"_s.arg(path, file.errorString());
-    return {};
+    return saveFileSafely(path, bytes);
 }
 
 QString writePng(const QString& path, const QImage& image) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        return u"%1: %2"_s.arg(path, file.errorString());
-    return {};
+    return saveImageSafely(path, image, "PNG");
 }
 
 // Logs in and reads the whole table; false (with the line printed) when it

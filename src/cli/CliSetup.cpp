@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +10,7 @@
 
 #include "cli/Cli.h"
 #include "core/ByteIO.h"
+#include "core/SafeSave.h"
 #include "setup/Bitmap.h"
 #include "setup/SetupFile.h"
 #include "setup/SetupImage.h"
@@ -20,15 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorva::cli {
 namespace {
-
-bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = u"cannot write %1: %2"_s.arg(QDir::toNativeSeparators(path), f.errorString());
-        return false;
-    }
-    return true;
-}
 
 int writeSetup(const QString& path, const SetupData& data, const QImage& picture) {
     const SetupFileResult r = writeSetupFile(path, data, picture, QDateTime::currentDateTime());
@@ -58,8 +49,8 @@ int cmdEncode(const QString& in, const QString& out) {
     QImage picture;
     if (!loadSetup(in, data, picture)) return kExitFailed;
     const EncodedImage image = encodeSetupImage(data, QDateTime::currentDateTime());
-    QString error;
-    if (!writeFileSafely(out, image.bytes, &error)) {
+    const QString error = saveFileSafely(out, image.bytes);
+    if (!error.isEmpty()) {
         printError(u"setup image: "_s + error);
         return kExitFailed;
     }

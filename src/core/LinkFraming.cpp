@@ -248,7 +248,7 @@ void DeviceLink::dispatchReply(std::span<const std::uint8_t> reply) {
     if (p.pendingTemperature) {
         p.pendingKeepAlive = false;
         p.pendingTemperature = false;
-        if (echoed) {
+        if (echoed && !declined(reply)) {
             Q_EMIT temperatureReceived(byteAt(reply, kHeaderSize));
             finish(LinkRequest::Temperature, LinkOutcome::Done);
         } else {

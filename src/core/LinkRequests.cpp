@@ -117,7 +117,7 @@ void DeviceLink::programmingReply(bool accepted, bool& flag, int okEntry, int wa
 
 void DeviceLink::dataReply(std::span<const std::uint8_t> reply, bool echoed, int entry,
                            DataReplyKind kind, LinkRequest request) {
-    if (!echoed) {
+    if (!echoed || declined(reply)) {
         finish(request, LinkOutcome::Refused);
         return;
     }

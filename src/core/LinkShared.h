@@ -55,6 +55,12 @@ inline std::uint8_t byteAt(std::span<const std::uint8_t> reply, std::size_t i) {
     return ByteReader(reply).u8At(i);
 }
 
+// A reply to a request for data that brings no data and no acknowledgement:
+// the device saying no. Its missing bytes must not pass for data of zeros.
+inline bool declined(std::span<const std::uint8_t> reply) {
+    return reply.size() <= kHeaderSize && byteAt(reply, header::kAck) != kAcknowledge;
+}
+
 }  // namespace linkshared
 
 }  // namespace quorva

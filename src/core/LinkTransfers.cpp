@@ -122,6 +122,13 @@ void DeviceLink::downloadReply(std::span<const std::uint8_t> reply, bool setup) 
         if (m_replyRemainingMs >= 0) armReplyTimeout(m_replyRemainingMs);
         return;
     }
+    // A block the device does not acknowledge is no part of the setup or the
+    // counts, whatever bytes come with it: the download ends there, refused.
+    if (r.u8At(header::kAck) != kAcknowledge) {
+        (setup ? m_pending.pendingSetupLoad : m_pending.pendingCounterRead) = false;
+        finish(setup ? LinkRequest::SetupLoad : LinkRequest::CounterRead, LinkOutcome::Refused);
+        return;
+    }
     if (m_blockIndex == 0) {
         m_downloadLength =
             setup ? int(r.be16At(5)) : int((std::uint32_t(r.u8At(4)) << 16) | r.be16At(5));

@@ -5,8 +5,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
+#include "core/SafeSave.h"
 #include "setup/Bitmap.h"
 #include "setup/SetupData.h"
 
@@ -76,12 +76,8 @@ bool saveEditorPicture(const QImage& picture, const QString& path, PictureFilter
             return false;
         }
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = f.errorString();
-        return false;
-    }
-    return true;
+    *error = saveFileSafely(path, bytes);
+    return error->isEmpty();
 }
 
 WindowPlacement placeWindows(QSize mainSize) {

@@ -1,12 +1,12 @@
 #include "i18n/LanguageFile.h"
 
+#include "core/SafeSave.h"
 #include "core/Text.h"
 #include "setup/SetupData.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -139,15 +139,11 @@ QByteArray languageIniBytes(const QString& entry) {
     return "[Language]\r\nSpeech=" + toWin1252(entry);
 }
 
-bool writeLanguageIni(const QString& programFolder, const QString& entry) {
-    QSaveFile f(QDir(programFolder).filePath(kLanguageIniName.toString()));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = languageIniBytes(entry);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+bool writeLanguageIni(const QString& programFolder, const QString& entry, QString* error) {
+    const QString failure = saveFileSafely(
+        QDir(programFolder).filePath(kLanguageIniName.toString()), languageIniBytes(entry));
+    if (error) *error = failure;
+    return failure.isEmpty();
 }
 
 QString mainWindowTitle(const QString& programTitle, QStringView fileName) {

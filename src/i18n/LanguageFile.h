@@ -75,8 +75,9 @@ LanguageIniResult readLanguageIni(const QString& programFolder);
 QString languageIniEntry(const QString& programFolder, const QString& chosenFile);
 // "[Language]", CR LF, "Speech=" and the entry, in Windows-1252.
 QByteArray languageIniBytes(const QString& entry);
-// Rewrites programFolder/Language.ini (crash-safe); false if it could not be written.
-bool writeLanguageIni(const QString& programFolder, const QString& entry);
+// Rewrites programFolder/Language.ini (crash-safe); false, with `error` naming
+// the file, if it could not be written.
+bool writeLanguageIni(const QString& programFolder, const QString& entry, QString* error = nullptr);
 
 // ---- Main window title
 

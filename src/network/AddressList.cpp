@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
+#include "core/SafeSave.h"
 #include "core/Text.h"
 #include "network/AddressRules.h"
 #include "network/NetworkLog.h"
@@ -103,13 +103,10 @@ std::optional<AddressListRead> loadAddressList(const QString& folder) {
 }
 
 bool saveAddressList(const QString& folder, const AddressList& list, QString* error) {
-    QSaveFile f(QDir(folder).filePath(kNetworkIniName.toString()));
-    const QByteArray bytes = list.toIni();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    const QString failure =
+        saveFileSafely(QDir(folder).filePath(kNetworkIniName.toString()), list.toIni());
+    if (error) *error = failure;
+    return failure.isEmpty();
 }
 
 AddressChoice chooseAddress(const AddressList::Row& row) {

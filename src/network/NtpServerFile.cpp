@@ -2,8 +2,8 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
+#include "core/SafeSave.h"
 #include "core/Text.h"
 
 using namespace Qt::StringLiterals;
@@ -86,12 +86,9 @@ bool writeNtpServerFile(const QString& path, const std::array<QString, kServerRo
     // A line end inside a name would shift every cell after it.
     for (const QString& n : names)
         text += toWin1252(fittedServerName(n)).replace('\r', ' ').replace('\n', ' ') + "\r\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        if (error) *error = u"%1: %2"_s.arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    const QString failure = saveFileSafely(path, text);
+    if (error) *error = failure;
+    return failure.isEmpty();
 }
 
 }  // namespace quorva::network

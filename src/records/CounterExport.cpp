@@ -1,7 +1,6 @@
 #include "records/CounterExport.h"
 
-#include <QSaveFile>
-
+#include "core/SafeSave.h"
 #include "core/Text.h"
 
 using namespace Qt::StringLiterals;
@@ -109,13 +108,10 @@ QString counterFileName(int month, const CounterStamp& stamp) {
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const QString failure = saveFileSafely(path, bytes);
+    if (failure.isEmpty()) return true;
+    if (error) *error = failure;
+    return false;
 }
 
 Frame buildCounterReadFrame() {

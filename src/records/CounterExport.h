@@ -78,7 +78,8 @@ CounterStamp counterStamp(const QDateTime& local);
 QString counterFileName(int month, const CounterStamp& stamp);
 
 // Writes `bytes` to `path` through a temporary file that replaces the target
-// only when complete. False with `error` set when it cannot.
+// only when complete and on the disk. False with `error` ("cannot write PATH:
+// REASON") set when it cannot.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // The frames of the counter page: read (171, header only) and clear (172).

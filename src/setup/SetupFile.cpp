@@ -2,13 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/ByteIO.h"
+#include "core/SafeSave.h"
 #include "setup/AlarmRules.h"
 #include "setup/Bitmap.h"
 #include "setup/TrackingRules.h"
@@ -20,17 +16,6 @@ namespace {
 
 SetupFileResult failure(SetupFileError e, const QString& message) {
     return {e, message};
-}
-
-// Makes the rename of a just-saved file durable, so a power loss right after
-// saving cannot bring the old directory entry back.
-void syncFolder(const QString& path) {
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -163,14 +148,8 @@ SetupFileResult readSetupFile(const QString& path, SetupData& data, QImage& pict
 namespace {
 
 SetupFileResult saveFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return failure(SetupFileError::Io, u"setup file: cannot write %1: %2"_s.arg(
-                                               QDir::toNativeSeparators(path), f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        return failure(SetupFileError::Io, u"setup file: cannot write %1: %2"_s.arg(
-                                               QDir::toNativeSeparators(path), f.errorString()));
-    syncFolder(path);
+    const QString error = saveFileSafely(path, bytes);
+    if (!error.isEmpty()) return failure(SetupFileError::Io, u"setup file: "_s + error);
     return {};
 }
 

@@ -11,10 +11,10 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 #include "core/DeviceLink.h"
+#include "core/SafeSave.h"
 #include "live/JpegDecoder.h"
 
 using namespace Qt::StringLiterals;
@@ -493,10 +493,8 @@ void DvrViewer::savePicture() {
     if (path.isEmpty()) return;
     m_view->update();
     const QImage image = viewImage();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPG") || !file.commit())
-        m_prompts.message(Prompts::Icon::Warning, windowTitle(),
-                          path + u": "_s + file.errorString());
+    const QString error = saveImageSafely(path, image, "JPG");
+    if (!error.isEmpty()) m_prompts.message(Prompts::Icon::Warning, windowTitle(), error);
 }
 
 }  // namespace quorva

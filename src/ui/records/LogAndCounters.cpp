@@ -75,8 +75,7 @@ void LogAndCounters::saveLog() {
 bool LogAndCounters::writeFile(const QString& path, const QByteArray& bytes) {
     QString error;
     if (writeWholeFile(path, bytes, &error)) return true;
-    m_prompts.message(Prompts::Icon::Error, m_draw.window()->windowTitle(),
-                      u"%1: %2"_s.arg(QDir::toNativeSeparators(path), error));
+    m_prompts.message(Prompts::Icon::Error, m_draw.window()->windowTitle(), error);
     return false;
 }
 
