@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth
   dpkg-dev file desktop-file-utils appstream librsvg2-bin strace
   ccache
+  ansible-core
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,23 @@ inline constexpr int kExitUsage = 2;
 void printError(const QString& line);
 void printOut(const QString& line);
 
+// Where this thread's lines go instead of stderr / stdout: the fleet runs the
+// device commands on worker threads and reports each device's lines itself.
+struct OutputCapture {
+    QStringList out;
+    QStringList err;
+};
+// nullptr: this thread writes to the process's streams again.
+void captureOutput(OutputCapture* capture);
+bool outputCaptured();
+
+// --json: a command prints its facts as one JSON document instead of its
+// lines. Per thread, like the capture.
+void setJsonOutput(bool on);
+bool jsonOutput();
+// The document, compact, as one line on stdout.
+void printJson(const QJsonObject& document);
+
 // Where and how to reach the device: --host H (no default, so that nothing
 // on a network is contacted by accident), --port N, --password PW or the
 // environment variable QUORVA_PASSWORD (Windows-1252, as it travels).
@@ -44,6 +62,8 @@ struct Context {
     // The command draws text (a PNG with overlay texts) and so needs the
     // fonts of a GUI application; everything else runs without one.
     bool needsGui = false;
+    // --json of the chosen command.
+    bool json = false;
 
     // Stores what the chosen subcommand runs.
     void run(std::function<int()> f, bool gui = false) {
@@ -55,6 +75,9 @@ struct Context {
 // The group subcommand `name` of `root` ("setup", "device", ...), created on
 // first use, so that several files can add commands to one group.
 CLI::App* group(CLI::App& root, const std::string& name, const std::string& description);
+
+// Gives a command that prints facts its --json flag.
+void addJsonFlag(CLI::App* command, Context& ctx);
 
 // QString from an argument as the shell passed it (UTF-8 here).
 inline QString qs(const std::string& s) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QTextStream>
 
 #include <cstdio>
@@ -19,14 +20,49 @@ using namespace Qt::StringLiterals;
 
 namespace quorva::cli {
 
+namespace {
+thread_local OutputCapture* t_capture = nullptr;
+thread_local bool t_json = false;
+}  // namespace
+
 void printError(const QString& line) {
+    if (t_capture) {
+        t_capture->err << line;
+        return;
+    }
     QTextStream err(stderr);
     err << line << '\n';
 }
 
 void printOut(const QString& line) {
+    if (t_capture) {
+        t_capture->out << line;
+        return;
+    }
     QTextStream out(stdout);
     out << line << '\n';
+}
+
+void captureOutput(OutputCapture* capture) {
+    t_capture = capture;
+}
+bool outputCaptured() {
+    return t_capture != nullptr;
+}
+void setJsonOutput(bool on) {
+    t_json = on;
+}
+bool jsonOutput() {
+    return t_json;
+}
+void printJson(const QJsonObject& document) {
+    printOut(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+}
+
+void addJsonFlag(CLI::App* command, Context& ctx) {
+    command->add_flag("--json", ctx.json,
+                      "print the facts as one JSON document on stdout instead of lines (keys "
+                      "in quorva-cli(1)); errors stay one line on stderr");
 }
 
 int usage(const QString& line) {
@@ -167,5 +203,6 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const auto application = makeApplication(argv[0], ctx.needsGui);
+    setJsonOutput(ctx.json);
     return ctx.action();
 }
