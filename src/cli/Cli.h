@@ -17,7 +17,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace quorva::cli {
 
@@ -64,6 +65,8 @@ struct Context {
     bool needsGui = false;
     // --json of the chosen command.
     bool json = false;
+    // --password stood among the words (the fleet refuses it).
+    bool passwordInArguments = false;
 
     // Stores what the chosen subcommand runs.
     void run(std::function<int()> f, bool gui = false) {
@@ -75,6 +78,19 @@ struct Context {
 // The group subcommand `name` of `root` ("setup", "device", ...), created on
 // first use, so that several files can add commands to one group.
 CLI::App* group(CLI::App& root, const std::string& name, const std::string& description);
+
+// The device options as the words gave them.
+struct RootOptions {
+    std::string host;
+    int port = 81;
+    std::string password;
+    CLI::Option* passwordOption = nullptr;
+};
+// The whole command tree on `app`: the device options and every group. The
+// fleet builds one tree per device from the same function.
+void buildCommandTree(CLI::App& app, Context& ctx, RootOptions& root);
+// ctx.device from the parsed options.
+void applyRootOptions(const RootOptions& root, Context& ctx);
 
 // Gives a command that prints facts its --json flag.
 void addJsonFlag(CLI::App* command, Context& ctx);
@@ -103,7 +119,8 @@ void addDiffCommands(CLI::App& root, Context& ctx);      // setup diff
 void addDiscoverCommands(CLI::App& root, Context& ctx);  // discover, discover set-ip
 // firmware version|push, device temperature
 void addFirmwareCommands(CLI::App& root, Context& ctx);
-void addSdCommands(CLI::App& root, Context& ctx);  // sd index|list|pull|database
+void addSdCommands(CLI::App& root, Context& ctx);     // sd index|list|pull|database
+void addFleetCommands(CLI::App& root, Context& ctx);  // fleet
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

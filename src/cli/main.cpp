@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "cli/Cli.h"
 #include "cli/CliValidators.h"
@@ -131,26 +132,22 @@ CLI::App* deepestChosen(CLI::App& app) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Context ctx;
-    CLI::App app{"quorva-cli: KVT setup files and device operations for scripts.", "quorva-cli"};
+namespace quorva::cli {
+
+void buildCommandTree(CLI::App& app, Context& ctx, RootOptions& root) {
     app.footer(kFooter);
     app.fallthrough();
-
-    std::string host;
-    int port = 81;
-    std::string password;
     auto* deviceGroup = "Device options (for commands that talk to a device)";
-    app.add_option("--host", host,
+    app.add_option("--host", root.host,
                    "the device's address or name; required by device commands, no default")
         ->type_name("H")
         ->group(deviceGroup);
-    app.add_option("--port", port, "the device's TCP port, 1..65535 (default 81)")
+    app.add_option("--port", root.port, "the device's TCP port, 1..65535 (default 81)")
         ->type_name("N")
         ->check(kDevicePort)
         ->group(deviceGroup);
-    CLI::Option* passwordOption =
-        app.add_option("--password", password,
+    root.passwordOption =
+        app.add_option("--password", root.password,
                        "the device password (or the environment variable QUORVA_PASSWORD)")
             ->type_name("PW")
             ->envname("QUORVA_PASSWORD")
@@ -170,6 +167,29 @@ int main(int argc, char** argv) {
     addDiscoverCommands(app, ctx);
     addFirmwareCommands(app, ctx);
     addSdCommands(app, ctx);
+    addFleetCommands(app, ctx);
+}
+
+void applyRootOptions(const RootOptions& root, Context& ctx) {
+    ctx.device.host = QString::fromStdString(root.host);
+    ctx.device.port = quint16(root.port);
+    if (root.passwordOption->count() > 0 || !root.password.empty())
+        ctx.device.password = quorva::toWin1252(QString::fromStdString(root.password));
+}
+
+}  // namespace quorva::cli
+
+int main(int argc, char** argv) {
+    Context ctx;
+    CLI::App app{"quorva-cli: KVT setup files and device operations for scripts.", "quorva-cli"};
+    RootOptions root;
+    buildCommandTree(app, ctx, root);
+    // Whether a password stands among the words (and so in the process list),
+    // as opposed to coming from the environment.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--password" || word.starts_with("--password=")) ctx.passwordInArguments = true;
+    }
 
     if (argc <= 1) {
         std::cerr << app.help();
@@ -191,10 +211,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
-    ctx.device.host = QString::fromStdString(host);
-    ctx.device.port = quint16(port);
-    if (passwordOption->count() > 0 || !password.empty())
-        ctx.device.password = quorva::toWin1252(QString::fromStdString(password));
+    applyRootOptions(root, ctx);
     if (!ctx.action) {
         // A group without its command: what the group offers.
         CLI::App* chosen = deepestChosen(app);
