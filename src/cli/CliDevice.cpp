@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "cli/Cli.h"
+#include "cli/CliInputs.h"
 #include "cli/CliSession.h"
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
@@ -72,7 +73,7 @@ int push(const QString& in, const DeviceOptions& options) {
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
     SetupData data;
     QImage picture;
-    const SetupFileResult r = readSetupFile(in, data, picture);
+    const SetupFileResult r = readSetupInput(in, data, picture);
     if (!r.ok()) {
         printError(u"quorva-cli: %1: %2"_s.arg(in, r.message));
         return kExitFailed;

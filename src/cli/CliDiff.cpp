@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cli/Cli.h"
+#include "cli/CliInputs.h"
 #include "cli/CliSession.h"
 #include "setup/SetupData.h"
 #include "setup/SetupDiff.h"
@@ -30,7 +31,7 @@ constexpr int kDiffTrouble = 2;
 
 bool readSetup(const QString& path, SetupData& data, QImage& picture) {
     loadDefaults(data);
-    const SetupFileResult r = readSetupFile(path, data, picture);
+    const SetupFileResult r = readSetupInput(path, data, picture);
     if (!r.ok()) printError(u"quorva-cli: %1: %2"_s.arg(path, r.message));
     return r.ok();
 }

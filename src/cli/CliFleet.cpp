@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "cli/CliInputs.h"
 #include "cli/CliValidators.h"
 #include "core/Text.h"
 #include "network/AddressList.h"
@@ -234,9 +235,10 @@ std::string parseInto(CLI::App& app, const std::vector<std::string>& words) {
 }
 
 FleetResult runOne(const FleetDevice& d, const QByteArray& password,
-                   const std::vector<std::string>& words, bool json) {
+                   const std::vector<std::string>& words, bool json, SetupInputs* inputs) {
     FleetResult result;
     captureOutput(&result.lines);
+    shareSetupInputs(inputs);
     Context ctx;
     CLI::App app;
     RootOptions root;
@@ -255,6 +257,7 @@ FleetResult runOne(const FleetDevice& d, const QByteArray& password,
         if (!folder.isEmpty() && result.exitCode != kExitOk) QDir().rmdir(folder);
     }
     captureOutput(nullptr);
+    shareSetupInputs(nullptr);
     setJsonOutput(false);
     return result;
 }
@@ -358,13 +361,14 @@ int runFleet(const FleetArgs& a, const Context& outer) {
     std::vector<FleetResult> results(devices.size());
     std::atomic<std::size_t> next{0};
     const bool json = jsonOutput();
+    const std::shared_ptr<SetupInputs> inputs = makeSetupInputs();
     const int workers = std::min<int>(a.parallel, int(devices.size()));
     std::vector<std::unique_ptr<QThread>> threads;
     for (int w = 0; w < workers; ++w) {
         threads.emplace_back(QThread::create([&] {
             for (std::size_t i = next++; i < devices.size(); i = next++)
-                results[i] =
-                    runOne(devices[i], passwords[i], wordsFor(a.command, devices[i]), json);
+                results[i] = runOne(devices[i], passwords[i], wordsFor(a.command, devices[i]), json,
+                                    inputs.get());
         }));
         threads.back()->start();
     }

@@ -100,6 +100,7 @@ void TestAnsiblePlaybook::initTestCase() {
     m_env.insert(u"ANSIBLE_COLLECTIONS_PATH"_s, m_dir.filePath(u"collections"_s));
     m_env.insert(u"ANSIBLE_LOCAL_TEMP"_s, m_dir.filePath(u"tmp"_s));
     m_env.insert(u"ANSIBLE_REMOTE_TEMP"_s, m_dir.filePath(u"tmp"_s));
+    m_env.insert(u"ANSIBLE_HOME"_s, m_dir.filePath(u"home"_s));
     m_env.insert(u"ANSIBLE_NOCOLOR"_s, u"1"_s);
     m_env.insert(u"ANSIBLE_RETRY_FILES_ENABLED"_s, u"0"_s);
     m_env.insert(u"ANSIBLE_CONFIG"_s, m_dir.filePath(u"none.cfg"_s));
