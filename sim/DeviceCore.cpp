@@ -72,7 +72,7 @@ bool DeviceCore::start(QString* error) {
                          .arg(m_server.errorString());
         return false;
     }
-    if (!m_discovery.start(m_opt.listen, m_opt.udpPort, error)) {
+    if (m_opt.discovery && !m_discovery.start(m_opt.listen, m_opt.udpPort, error)) {
         m_server.close();
         return false;
     }

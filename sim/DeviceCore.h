@@ -41,6 +41,7 @@ public:
     quint16 tcpPort() const;
     quint16 udpPort() const;
     const Options& options() const { return m_opt; }
+    Discovery& discovery() { return m_discovery; }
     FaultSet& faults() { return m_faults; }
     void report(const QString& peer, const QString& what);
 

@@ -3,6 +3,7 @@
 // this device number changes the address the device reports.
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QUdpSocket>
 
@@ -17,11 +18,15 @@ public:
     bool start(const QHostAddress& address, quint16 port, QString* error);
     void stop();
     quint16 port() const { return m_socket.localPort(); }
+    // Devices of the same process without a socket of their own: a search
+    // is answered with their records too, "Set_IP" reaches the one numbered.
+    void answerFor(DeviceCore& other) { m_others.append(&other); }
 
 private:
     void onReadyRead();
-    QByteArray deviceRecord() const;
+    static QByteArray deviceRecord(const DeviceCore& core);
     DeviceCore& m_core;
+    QList<DeviceCore*> m_others;
     QUdpSocket m_socket;
 };
 

@@ -74,5 +74,8 @@ QString Device::helpFaults() const {
 DeviceCore& Device::core() {
     return *m_core;
 }
+void Device::answerDiscoveryFor(Device& other) {
+    m_core->discovery().answerFor(other.core());
+}
 
 }  // namespace kvtsim

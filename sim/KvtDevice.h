@@ -30,6 +30,9 @@ struct Options {
     int resultDelayMs = 150;    // acknowledgement to programming result
     bool requireLogin = false;  // refuse commands other than 119 and 128 before a login
     bool sceneEvents = true;    // the scene raises alarms, counts and writes the log
+    // false: no UDP socket of its own; another device of the same process
+    // answers discovery for it (answerDiscoveryFor).
+    bool discovery = true;
 };
 
 class DeviceCore;
@@ -63,6 +66,9 @@ public:
     int manualEvents() const;              // mask of the last command 175
     QString helpFaults() const;
     DeviceCore& core();
+    // This device's discovery socket answers for `other` as well: a search
+    // finds both, and "Set_IP" with `other`'s number changes `other`.
+    void answerDiscoveryFor(Device& other);
 
 Q_SIGNALS:
     void requestServed(const QString& line);  // one line per request (what --verbose prints)

@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include "core/Version.h"
+#include "sim/DeviceSet.h"
 #include "sim/Faults.h"
 #include "sim/KvtDevice.h"
 
@@ -100,8 +101,19 @@ int main(int argc, char** argv) {
     const QCommandLineOption quiet(
         u"no-events"_s,
         u"The scene moves but raises no alarms, counts nothing and writes no log records."_s);
-    for (const auto* o : {&listen, &port, &udpPort, &password, &master, &video, &noSd, &stateDir,
-                          &fault, &fps, &verbose, &scanMs, &deviceNumber, &requireLogin, &quiet})
+    const QCommandLineOption count(
+        u"count"_s,
+        u"Serve N independent devices (default 1): ports N..N+COUNT-1 from --port, device numbers "
+        "from --device-number up (each its own MAC), with --state-dir each in DIR/device-NUMBER; "
+        "the UDP discovery port answers for all of them."_s,
+        u"COUNT"_s, u"1"_s);
+    const QCommandLineOption deviceFault(
+        u"device-fault"_s,
+        u"Switch a failure mode on for the I-th device only (1..COUNT; repeatable)."_s,
+        u"I:NAME[:ARG]"_s);
+    for (const auto* o :
+         {&listen, &port, &udpPort, &password, &master, &video, &noSd, &stateDir, &fault, &fps,
+          &verbose, &scanMs, &deviceNumber, &requireLogin, &quiet, &count, &deviceFault})
         p.addOption(*o);
     p.process(app);
 
@@ -144,28 +156,67 @@ int main(int argc, char** argv) {
     o.verbose = p.isSet(verbose);
     o.requireLogin = p.isSet(requireLogin);
     o.sceneEvents = !p.isSet(quiet);
+    int devices = 1;
+    if (!number(count, 1, 1000, &devices)) return usage(u"--count: 1-1000"_s);
+    if (o.port != 0 && o.port + devices - 1 > 65535)
+        return usage(u"--count: the ports from --port would pass 65535"_s);
+    if (o.deviceNumber + devices - 1 > 65535)
+        return usage(u"--count: the device numbers from --device-number would pass 65535"_s);
 
-    kvtsim::Device device(o);
-    for (const QString& text : p.values(fault)) {
+    kvtsim::DeviceSet set(o, devices);
+    for (int i = 0; i < set.size(); ++i)
+        for (const QString& text : p.values(fault)) {
+            QString error;
+            if (!set.device(i).addFault(text, &error)) return usage(error);
+        }
+    for (const QString& text : p.values(deviceFault)) {
+        const qsizetype colon = text.indexOf(u':');
+        bool isNumber = false;
+        const int i = text.left(colon).toInt(&isNumber);
+        if (colon < 0 || !isNumber || i < 1 || i > set.size())
+            return usage(
+                u"--device-fault: I:NAME[:ARG] with I from 1 to %1, not '%2'"_s.arg(set.size())
+                    .arg(text));
         QString error;
-        if (!device.addFault(text, &error)) return usage(error);
+        if (!set.device(i - 1).addFault(text.mid(colon + 1), &error)) return usage(error);
     }
     if (o.verbose)
-        QObject::connect(&device, &kvtsim::Device::requestServed,
-                         [](const QString& line) { printLine(stdout, line); });
+        for (int i = 0; i < set.size(); ++i) {
+            // With several devices a line says which one served it.
+            const QString prefix =
+                set.size() > 1 ? u"device %1 "_s.arg(o.deviceNumber + i) : QString();
+            QObject::connect(&set.device(i), &kvtsim::Device::requestServed,
+                             [prefix](const QString& line) { printLine(stdout, prefix + line); });
+        }
     QString error;
-    if (!device.start(&error)) {
+    if (!set.start(&error)) {
         printLine(stderr, u"kvtsim: "_s + error);
         return 1;
     }
-    printLine(stdout,
-              u"kvtsim: KVT device on %1 port %2 (UDP discovery port %3), password \"%4\"%5"_s
-                  .arg(o.listen.toString())
-                  .arg(device.tcpPort())
-                  .arg(device.udpPort())
-                  .arg(QString::fromLatin1(device.password()),
-                       p.values(fault).isEmpty() ? QString()
-                                                 : u", faults: "_s + p.values(fault).join(u' ')));
+    const QString faults =
+        p.values(fault).isEmpty() ? QString() : u", faults: "_s + p.values(fault).join(u' ');
+    kvtsim::Device& first = set.device(0);
+    if (set.size() == 1) {
+        printLine(stdout,
+                  u"kvtsim: KVT device on %1 port %2 (UDP discovery port %3), password \"%4\"%5"_s
+                      .arg(o.listen.toString())
+                      .arg(first.tcpPort())
+                      .arg(first.udpPort())
+                      .arg(QString::fromLatin1(first.password()), faults));
+    } else {
+        QStringList ports;
+        for (int i = 0; i < set.size(); ++i) ports << QString::number(set.device(i).tcpPort());
+        printLine(
+            stdout,
+            u"kvtsim: %1 KVT devices on %2 ports %3 (UDP discovery port %4), password "
+            "\"%5\"%6"_s.arg(set.size())
+                .arg(o.listen.toString(),
+                     o.port != 0
+                         ? u"%1-%2"_s.arg(first.tcpPort()).arg(set.device(set.size() - 1).tcpPort())
+                         : ports.join(u','))
+                .arg(first.udpPort())
+                .arg(QString::fromLatin1(first.password()), faults));
+    }
 
     // Ctrl+C and kill end the event loop, so the state folder is written.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
@@ -176,6 +227,6 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, onSignal);
     }
     const int rc = QCoreApplication::exec();
-    device.stop();
+    set.stop();
     return rc;
 }

@@ -11,12 +11,14 @@
 #include <string>
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace quorva::cli {
 
@@ -27,6 +29,23 @@ inline constexpr int kExitUsage = 2;
 // Writes one line to stderr / stdout.
 void printError(const QString& line);
 void printOut(const QString& line);
+
+// Where this thread's lines go instead of stderr / stdout: the fleet runs the
+// device commands on worker threads and reports each device's lines itself.
+struct OutputCapture {
+    QStringList out;
+    QStringList err;
+};
+// nullptr: this thread writes to the process's streams again.
+void captureOutput(OutputCapture* capture);
+bool outputCaptured();
+
+// --json: a command prints its facts as one JSON document instead of its
+// lines. Per thread, like the capture.
+void setJsonOutput(bool on);
+bool jsonOutput();
+// The document, compact, as one line on stdout.
+void printJson(const QJsonObject& document);
 
 // Where and how to reach the device: --host H (no default, so that nothing
 // on a network is contacted by accident), --port N, --password PW or the
@@ -44,6 +63,10 @@ struct Context {
     // The command draws text (a PNG with overlay texts) and so needs the
     // fonts of a GUI application; everything else runs without one.
     bool needsGui = false;
+    // --json of the chosen command.
+    bool json = false;
+    // --password stood among the words (the fleet refuses it).
+    bool passwordInArguments = false;
 
     // Stores what the chosen subcommand runs.
     void run(std::function<int()> f, bool gui = false) {
@@ -55,6 +78,22 @@ struct Context {
 // The group subcommand `name` of `root` ("setup", "device", ...), created on
 // first use, so that several files can add commands to one group.
 CLI::App* group(CLI::App& root, const std::string& name, const std::string& description);
+
+// The device options as the words gave them.
+struct RootOptions {
+    std::string host;
+    int port = 81;
+    std::string password;
+    CLI::Option* passwordOption = nullptr;
+};
+// The whole command tree on `app`: the device options and every group. The
+// fleet builds one tree per device from the same function.
+void buildCommandTree(CLI::App& app, Context& ctx, RootOptions& root);
+// ctx.device from the parsed options.
+void applyRootOptions(const RootOptions& root, Context& ctx);
+
+// Gives a command that prints facts its --json flag.
+void addJsonFlag(CLI::App* command, Context& ctx);
 
 // QString from an argument as the shell passed it (UTF-8 here).
 inline QString qs(const std::string& s) {
@@ -80,7 +119,8 @@ void addDiffCommands(CLI::App& root, Context& ctx);      // setup diff
 void addDiscoverCommands(CLI::App& root, Context& ctx);  // discover, discover set-ip
 // firmware version|push, device temperature
 void addFirmwareCommands(CLI::App& root, Context& ctx);
-void addSdCommands(CLI::App& root, Context& ctx);  // sd index|list|pull|database
+void addSdCommands(CLI::App& root, Context& ctx);     // sd index|list|pull|database
+void addFleetCommands(CLI::App& root, Context& ctx);  // fleet
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

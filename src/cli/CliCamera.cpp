@@ -1,5 +1,7 @@
 // camera scan: the cameras the device finds in its network.
 
+#include <QJsonArray>
+
 #include "cli/CliNet.h"
 #include "cli/CliSettings.h"
 #include "network/CameraScan.h"
@@ -38,6 +40,19 @@ int runCameraScan(const DeviceOptions& options, int seconds) {
         const bool refused = failedEntry == 10 || failedEntry == 11;
         return bad(refused ? u"camera scan: the device's answer was no scan answer"_s
                            : u"camera scan: no answer from the device in time"_s);
+    }
+    if (jsonOutput()) {
+        QJsonArray cameras;
+        for (const ScanEntry& e : *found) {
+            const auto cells = scanCells(e);
+            cameras.append(QJsonObject{{u"number"_s, e.number},
+                                       {u"ip"_s, cells[1]},
+                                       {u"mac"_s, cells[2]},
+                                       {u"second-ip"_s, cells[3]},
+                                       {u"protocol"_s, e.protocol}});
+        }
+        printJson({{u"cameras"_s, cameras}});
+        return kExitOk;
     }
     for (const ScanEntry& e : *found) {
         const auto cells = scanCells(e);

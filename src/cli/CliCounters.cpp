@@ -9,6 +9,9 @@
 
 #include <memory>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
@@ -36,6 +39,7 @@ int runCountersPull(const DeviceOptions& options, const QString& csvDir) {
 
     const CounterData counters(link.uploadArea().first(kCounterDataSize));
     const CounterMonth halves[2] = {CounterMonth::A, CounterMonth::B};
+    QJsonArray files;
     if (!csvDir.isEmpty()) {
         // One time for both files, as the program names them.
         const CounterStamp stamp = counterStamp(QDateTime::currentDateTime());
@@ -48,14 +52,25 @@ int runCountersPull(const DeviceOptions& options, const QString& csvDir) {
                 printError(u"quorva-cli: "_s + error);
                 return kExitFailed;
             }
+            files.append(path);
         }
     }
+    QJsonArray rows;
     const CounterTotals totals = counters.totals();
     for (CounterMonth m : halves)
         for (int c = 0; c < 4; ++c) {
             auto t = [&](int setup, bool out) {
                 return totals[std::size_t(totalsIndex(m, c, setup, out))];
             };
+            if (jsonOutput()) {
+                rows.append(QJsonObject{{u"month"_s, counters.month(m)},
+                                        {u"counter"_s, c + 1},
+                                        {u"setup1-in"_s, qint64(t(0, false))},
+                                        {u"setup1-out"_s, qint64(t(0, true))},
+                                        {u"setup2-in"_s, qint64(t(1, false))},
+                                        {u"setup2-out"_s, qint64(t(1, true))}});
+                continue;
+            }
             printOut(u"month %1 counter %2: setup 1 in %3 out %4, setup 2 in %5 out %6"_s
                          .arg(counters.month(m))
                          .arg(c + 1)
@@ -64,6 +79,7 @@ int runCountersPull(const DeviceOptions& options, const QString& csvDir) {
                          .arg(t(1, false))
                          .arg(t(1, true)));
         }
+    if (jsonOutput()) printJson({{u"counters"_s, rows}, {u"csv-files"_s, files}});
     return kExitOk;
 }
 
@@ -125,10 +141,17 @@ int runLogPull(const DeviceOptions& options, int month, const QString& out, int 
             return kExitFailed;
     }
     QString error;
-    if (!writeWholeFile(out, logText(receiver.stream()), &error)) {
+    const QByteArray text = logText(receiver.stream());
+    if (!writeWholeFile(out, text, &error)) {
         printError(u"quorva-cli: "_s + error);
         return kExitFailed;
     }
+    // The lines print nothing here; the document says what was written.
+    if (jsonOutput())
+        printJson({{u"month"_s, month},
+                   {u"file"_s, out},
+                   {u"bytes"_s, qint64(text.size())},
+                   {u"lines"_s, qint64(text.count('\n'))}});
     return kExitOk;
 }
 
@@ -149,6 +172,7 @@ void addCountersCommands(CLI::App& root, Context& ctx) {
                      "also writes the CSV file of each month that is not 0 into DIR, named and "
                      "filled as the program writes it")
         ->type_name("DIR");
+    addJsonFlag(pull, ctx);
     pull->callback(
         [&ctx, csv] { ctx.run([&ctx, csv] { return runCountersPull(ctx.device, qs(*csv)); }); });
     CLI::App* clear = counters->add_subcommand(
@@ -178,6 +202,7 @@ void addCountersCommands(CLI::App& root, Context& ctx) {
                      "how long the device may stay silent in the middle of the log (default 5000)")
         ->type_name("MS")
         ->check(detail::numberIn(1, 600000, "the silence"));
+    addJsonFlag(logPull, ctx);
     logPull->callback([&ctx, a] {
         ctx.run([&ctx, a] { return runLogPull(ctx.device, a->month, qs(a->out), a->silenceMs); });
     });

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QImage>
+#include <QJsonObject>
 #include <QTextStream>
 #include <QTimeZone>
 #include <QTimer>
@@ -12,12 +13,14 @@
 #include <unistd.h>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
 #include <memory>
 
 #include "cli/Cli.h"
+#include "cli/CliInputs.h"
 #include "cli/CliSession.h"
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
@@ -70,7 +73,7 @@ int push(const QString& in, const DeviceOptions& options) {
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
     SetupData data;
     QImage picture;
-    const SetupFileResult r = readSetupFile(in, data, picture);
+    const SetupFileResult r = readSetupInput(in, data, picture);
     if (!r.ok()) {
         printError(u"quorva-cli: %1: %2"_s.arg(in, r.message));
         return kExitFailed;
@@ -109,6 +112,10 @@ int deviceCommand(const QString& verb, const DeviceOptions& options) {
     if (verb == u"ping"_s) {
         if (!session.keepAliveExchange()) return kExitFailed;
         const LoginReply& r = session.loginReply();
+        if (jsonOutput()) {
+            printJson({{u"video-stream"_s, videoName(r)}, {u"sd-card"_s, r.sdByte == 128}});
+            return kExitOk;
+        }
         printOut(u"video stream: %1"_s.arg(videoName(r)));
         printOut(u"SD card: %1"_s.arg(r.sdByte == 128 ? u"yes"_s : u"no"_s));
         return kExitOk;
@@ -120,6 +127,12 @@ int deviceCommand(const QString& verb, const DeviceOptions& options) {
         link.prepareFrame(buildClockFrame(reading));
         link.pending().pendingClockSet = true;
         if (!session.request(u"clock"_s)) return kExitFailed;
+        if (jsonOutput()) {
+            printJson({{u"date"_s, reading.localDate.toString(Qt::ISODate)},
+                       {u"time"_s, reading.localTime.toString(Qt::ISODate)},
+                       {u"bias-min"_s, reading.biasMinutes}});
+            return kExitOk;
+        }
         printOut(u"device clock set from %1 %2 (bias %3 min)"_s
                      .arg(reading.localDate.toString(Qt::ISODate),
                           reading.localTime.toString(Qt::ISODate))
@@ -196,6 +209,8 @@ void addDeviceCommands(CLI::App& root, Context& ctx) {
     // clang-format on
     for (const Verb& v : verbs) {
         CLI::App* cmd = device->add_subcommand(v.name, v.help);
+        // A reset states no facts.
+        if (std::string_view(v.name) != "reset") addJsonFlag(cmd, ctx);
         const QString name = QString::fromLatin1(v.name);
         cmd->callback(
             [&ctx, name] { ctx.run([&ctx, name] { return deviceCommand(name, ctx.device); }); });

@@ -7,11 +7,14 @@
 #include <CLI/CLI.hpp>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <memory>
 #include <string>
 
 #include "cli/Cli.h"
+#include "cli/CliInputs.h"
 #include "cli/CliSession.h"
 #include "setup/SetupData.h"
 #include "setup/SetupDiff.h"
@@ -28,7 +31,7 @@ constexpr int kDiffTrouble = 2;
 
 bool readSetup(const QString& path, SetupData& data, QImage& picture) {
     loadDefaults(data);
-    const SetupFileResult r = readSetupFile(path, data, picture);
+    const SetupFileResult r = readSetupInput(path, data, picture);
     if (!r.ok()) printError(u"quorva-cli: %1: %2"_s.arg(path, r.message));
     return r.ok();
 }
@@ -38,6 +41,28 @@ QString pictureText(const QImage& picture) {
 }
 
 int report(const QStringList& lines) {
+    if (jsonOutput()) {
+        // "PATH: BEFORE -> AFTER" split into its parts; a line without an
+        // arrow ("picture: changed") keeps its text as `after`.
+        QJsonArray differences;
+        for (const QString& line : lines) {
+            const qsizetype colon = line.lastIndexOf(u": "_s, line.indexOf(u" -> "_s));
+            const QString path = colon < 0 ? line : line.left(colon);
+            const QString change = colon < 0 ? QString() : line.mid(colon + 2);
+            const qsizetype arrow = change.indexOf(u" -> "_s);
+            QJsonObject d{{u"line"_s, line}, {u"path"_s, path}};
+            if (arrow >= 0) {
+                d.insert(u"before"_s, change.left(arrow));
+                d.insert(u"after"_s, change.mid(arrow + 4));
+            } else {
+                d.insert(u"before"_s, QJsonValue::Null);
+                d.insert(u"after"_s, change);
+            }
+            differences.append(d);
+        }
+        printJson({{u"equal"_s, lines.isEmpty()}, {u"differences"_s, differences}});
+        return lines.isEmpty() ? kDiffEqual : kDiffDiffers;
+    }
     for (const QString& line : lines) printOut(line);
     return lines.isEmpty() ? kDiffEqual : kDiffDiffers;
 }
@@ -101,6 +126,7 @@ void addDiffCommands(CLI::App& root, Context& ctx) {
     diff->add_flag("--device", a->device,
                    "compare A.qrs with the device's setup (device options needed); the "
                    "lines read device -> file: what sending A.qrs would change");
+    addJsonFlag(diff, ctx);
     diff->callback([&ctx, a] {
         if (a->device && !a->second.empty())
             throw CLI::ValidationError("setup diff", "--device takes one setup file, not two");

@@ -10,6 +10,9 @@
 #include <QEventLoop>
 #include <QHostAddress>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "cli/Cli.h"
 #include "cli/CliValidators.h"
 #include "network/Discovery.h"
@@ -73,6 +76,16 @@ int runDiscover(const DiscoverOptions& options) {
     if (devices.isEmpty()) {
         printError(u"quorva-cli: no device answered"_s);
         return kExitFailed;
+    }
+    if (jsonOutput()) {
+        QJsonArray list;
+        for (const network::DeviceRecord& d : devices)
+            list.append(QJsonObject{{u"number"_s, d.number},
+                                    {u"ip"_s, d.ipText()},
+                                    {u"port"_s, d.port},
+                                    {u"mac"_s, d.macText()}});
+        printJson({{u"devices"_s, list}});
+        return kExitOk;
     }
     for (const network::DeviceRecord& d : devices)
         printOut(u"%1 %2 %3 %4"_s.arg(d.number).arg(d.ipText()).arg(d.port).arg(d.macText()));
@@ -148,6 +161,7 @@ void addDiscoverCommands(CLI::App& root, Context& ctx) {
     discover->add_option("--wait-ms", a->waitMs, "how long answers are collected (default 5000)")
         ->type_name("MS")
         ->check(detail::numberIn(1, 600000, "a wait"));
+    addJsonFlag(discover, ctx);
     CLI::App* setIp = discover->add_subcommand(
         "set-ip",
         "Gives device NUMBER the address IP and waits 2 s for its answer: exit 0 when it "

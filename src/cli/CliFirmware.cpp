@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "cli/Cli.h"
+#include "cli/CliFacts.h"
 #include "cli/CliSession.h"
 #include "core/ByteIO.h"
 #include "firmware/FirmwareImage.h"
@@ -56,23 +57,27 @@ int runFirmwareVersion(const DeviceOptions& options) {
         printError(u"quorva-cli: the device's answer is no firmware header (no \"KVT\")"_s);
         return kExitFailed;
     }
-    printOut(u"release="_s + firmware::releaseText(*header));
-    printOut(u"created="_s + firmware::createdText(*header));
+    Facts f;
+    f.text(u"release"_s, firmware::releaseText(*header));
+    f.text(u"created"_s, firmware::createdText(*header));
     if (header->programmed)
-        printOut(u"programmed=%1.%2.%3 %4:%5:%6"_s.arg(
-            two(header->progDay), two(header->progMonth), two(header->progYear),
-            two(header->progHour), two(header->progMinute), two(header->progSecond)));
+        f.text(u"programmed"_s,
+               u"%1.%2.%3 %4:%5:%6"_s.arg(two(header->progDay), two(header->progMonth),
+                                          two(header->progYear), two(header->progHour),
+                                          two(header->progMinute), two(header->progSecond)));
     else
-        printOut(u"programmed=-"_s);
+        f.add(u"programmed"_s, u"-"_s, QJsonValue::Null);
+    f.print();
     return kExitOk;
 }
 
-int runFirmwarePush(const DeviceOptions& options, const QString& path, bool yes) {
-    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+// The image of `path` when it is one the device can take; else one line on
+// stderr and nothing.
+std::optional<QByteArray> readImage(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         printError(u"quorva-cli: %1: %2"_s.arg(path, file.errorString()));
-        return kExitFailed;
+        return std::nullopt;
     }
     QByteArray image = file.read(qint64(firmware::kMaxImageSize) + 1);
     file.close();
@@ -83,26 +88,48 @@ int runFirmwarePush(const DeviceOptions& options, const QString& path, bool yes)
             printError(
                 u"quorva-cli: %1: not a firmware image (it does not begin with \"KVT\")"_s.arg(
                     path));
-            return kExitFailed;
+            return std::nullopt;
         case firmware::ImageCheck::TooShort:
             printError(
                 u"quorva-cli: %1: %2 bytes, shorter than the 64-byte firmware header"_s.arg(path)
                     .arg(image.size()));
-            return kExitFailed;
+            return std::nullopt;
         case firmware::ImageCheck::TooLong:
             printError(
                 u"quorva-cli: %1: longer than the device's 500000-byte upload area"_s.arg(path));
-            return kExitFailed;
+            return std::nullopt;
     }
+    return image;
+}
+
+// What the image says of itself: file, release and created.
+void printImageFacts(const QString& path, const QByteArray& image) {
+    const auto header = firmware::decodeFirmwareHeader(bytesOf(image));
+    Facts f;
+    f.text(u"file"_s, QFileInfo(path).fileName());
+    f.text(u"release"_s, firmware::releaseText(*header));
+    f.text(u"created"_s, firmware::createdText(*header));
+    f.print();
+}
+
+int runFirmwareInfo(const QString& path) {
+    const auto image = readImage(path);
+    if (!image) return kExitFailed;
+    printImageFacts(path, *image);
+    return kExitOk;
+}
+
+int runFirmwarePush(const DeviceOptions& options, const QString& path, bool yes) {
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+    auto loaded = readImage(path);
+    if (!loaded) return kExitFailed;
+    QByteArray& image = *loaded;
     const bool terminal = isatty(fileno(stdin)) && isatty(fileno(stderr));
     if (!yes && !terminal)
         return usage(
             u"firmware push asks before programming; give --yes when no terminal is "
             u"there to answer"_s);
-    const auto header = firmware::decodeFirmwareHeader(bytesOf(image));
-    printOut(u"file="_s + QFileInfo(path).fileName());
-    printOut(u"release="_s + firmware::releaseText(*header));
-    printOut(u"created="_s + firmware::createdText(*header));
+    printImageFacts(path, image);
     if (!yes && !askOnTerminal(u"Program this firmware into %1?"_s.arg(options.host))) {
         printError(u"quorva-cli: not programmed"_s);
         return kExitFailed;
@@ -142,7 +169,10 @@ int runDeviceTemperature(const DeviceOptions& options) {
                        : u"quorva-cli: temperature: refused by the device (wrong echo)"_s);
         return kExitFailed;
     }
-    printOut(u"temperature: %1 °C"_s.arg(*degrees));
+    if (jsonOutput())
+        printJson({{u"temperature-c"_s, *degrees}});
+    else
+        printOut(u"temperature: %1 °C"_s.arg(*degrees));
     return kExitOk;
 }
 
@@ -150,12 +180,12 @@ int runDeviceTemperature(const DeviceOptions& options) {
 
 void addFirmwareCommands(CLI::App& root, Context& ctx) {
     CLI::App* firmware = group(root, "firmware", "The device's firmware (device options needed).");
-    firmware
-        ->add_subcommand("version",
-                         "Reads the firmware the device runs. Prints 'release=R', "
-                         "'created=DD.MM.YYYY' and 'programmed=DD.MM.YY HH:MM:SS' (or "
-                         "'programmed=-'), one per line.")
-        ->callback([&ctx] { ctx.run([&ctx] { return runFirmwareVersion(ctx.device); }); });
+    CLI::App* version = firmware->add_subcommand(
+        "version",
+        "Reads the firmware the device runs. Prints 'release=R', 'created=DD.MM.YYYY' and "
+        "'programmed=DD.MM.YY HH:MM:SS' (or 'programmed=-'), one per line.");
+    addJsonFlag(version, ctx);
+    version->callback([&ctx] { ctx.run([&ctx] { return runFirmwareVersion(ctx.device); }); });
 
     struct Push {
         std::string file;
@@ -169,18 +199,27 @@ void addFirmwareCommands(CLI::App& root, Context& ctx) {
         "time of programming into the copy it uploads (the file stays as it is) and exits 0 "
         "only when the device reports success.");
     push->add_option("FILE", p->file, "the firmware image")->required();
+    addJsonFlag(push, ctx);
     push->add_flag("--yes", p->yes,
                    "programs without asking (for scripts; needed without a terminal)");
     push->callback([&ctx, p] {
         ctx.run([&ctx, p] { return runFirmwarePush(ctx.device, qs(p->file), p->yes); });
     });
 
+    CLI::App* info = firmware->add_subcommand(
+        "info",
+        "Reads a firmware image file (no device needed). Prints 'file=NAME', 'release=R' and "
+        "'created=DD.MM.YYYY', one per line, as push shows them; not an image: exit 1.");
+    info->add_option("FILE", p->file, "the firmware image")->required();
+    addJsonFlag(info, ctx);
+    info->callback([&ctx, p] { ctx.run([p] { return runFirmwareInfo(qs(p->file)); }); });
+
     CLI::App* device =
         group(root, "device", "Operations on the device itself (device options needed).");
-    device
-        ->add_subcommand("temperature",
-                         "Reads the device's internal temperature. Prints 'temperature: N °C'.")
-        ->callback([&ctx] { ctx.run([&ctx] { return runDeviceTemperature(ctx.device); }); });
+    CLI::App* temperature = device->add_subcommand(
+        "temperature", "Reads the device's internal temperature. Prints 'temperature: N °C'.");
+    addJsonFlag(temperature, ctx);
+    temperature->callback([&ctx] { ctx.run([&ctx] { return runDeviceTemperature(ctx.device); }); });
 }
 
 }  // namespace quorva::cli

@@ -3,6 +3,7 @@
 // and optionally the last picture with its analysis data as a PNG.
 
 #include <QImage>
+#include <QJsonObject>
 #include <QPainter>
 #include <QTimer>
 
@@ -77,10 +78,20 @@ int live(int frames, const QString& snapshot, const DeviceOptions& options) {
     const live::LiveFeedStats& s = feed.stats();
     const double n = s.frames;
     const double seconds = double(s.elapsedNs) / 1e9;
-    printOut(u"live: %1 frames, %2 frames/s, wait %3 ms, decode %4 ms, parse %5 ms per frame"_s
-                 .arg(s.frames)
-                 .arg(figure(seconds > 0 ? n / seconds : 0.0), figure(double(s.waitNs) / n / 1e6),
-                      figure(double(s.decodeNs) / n / 1e6), figure(double(s.parseNs) / n / 1e6)));
+    const QString rate = figure(seconds > 0 ? n / seconds : 0.0);
+    const QString wait = figure(double(s.waitNs) / n / 1e6);
+    const QString decode = figure(double(s.decodeNs) / n / 1e6);
+    const QString parse = figure(double(s.parseNs) / n / 1e6);
+    if (jsonOutput())
+        printJson({{u"frames"_s, s.frames},
+                   {u"frames-per-s"_s, rate.toDouble()},
+                   {u"wait-ms"_s, wait.toDouble()},
+                   {u"decode-ms"_s, decode.toDouble()},
+                   {u"parse-ms"_s, parse.toDouble()}});
+    else
+        printOut(u"live: %1 frames, %2 frames/s, wait %3 ms, decode %4 ms, parse %5 ms per frame"_s
+                     .arg(s.frames)
+                     .arg(rate, wait, decode, parse));
     if (!snapshot.isEmpty()) {
         QString error;
         if (!writeSnapshot(snapshot, feed.picture(), &error)) {
@@ -114,6 +125,7 @@ void addLiveCommands(CLI::App& root, Context& ctx) {
                     "writes the last picture as a PNG in the picture's own size (not stretched to "
                     "800 x 600), with cells, outlines, texts and sabotage levels drawn over it")
         ->type_name("FILE.png");
+    addJsonFlag(cmd, ctx);
     cmd->callback([&ctx, a] {
         ctx.run([&ctx, a] { return live(a->frames, qs(a->snapshot), ctx.device); },
                 !a->snapshot.empty());

@@ -38,9 +38,11 @@ int runMonitorShow(const DeviceOptions& options) {
     Device d(options);
     MonitoringSettings s;
     if (!d.session.open(*options.password) || !readMonitoring(d, s)) return kExitFailed;
-    line(u"camera-ip"_s, ipv4Dotted(s.camera));
-    line(u"recorder-ip"_s, ipv4Dotted(s.recorder));
-    line(u"extra"_s, QString::number(s.extra));
+    Facts f;
+    f.text(u"camera-ip"_s, ipv4Dotted(s.camera));
+    f.text(u"recorder-ip"_s, ipv4Dotted(s.recorder));
+    f.number(u"extra"_s, s.extra);
+    f.print();
     return kExitOk;
 }
 

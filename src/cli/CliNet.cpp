@@ -28,9 +28,9 @@ void addShowSet(CLI::App& root, Context& ctx, const std::string& name,
                 const std::string& setHelp, int (*show)(const DeviceOptions&),
                 int (*set)(const DeviceOptions&, const QStringList&)) {
     CLI::App* g = group(root, name, description);
-    g->add_subcommand("show", showHelp)->callback([&ctx, show] {
-        ctx.run([&ctx, show] { return show(ctx.device); });
-    });
+    CLI::App* showCmd = g->add_subcommand("show", showHelp);
+    addJsonFlag(showCmd, ctx);
+    showCmd->callback([&ctx, show] { ctx.run([&ctx, show] { return show(ctx.device); }); });
     auto words = std::make_shared<std::vector<std::string>>();
     CLI::App* s = g->add_subcommand("set", setHelp);
     s->add_option("KEY=VALUE", *words, "the values to change")->required()->check(kKeyValue);
@@ -79,11 +79,12 @@ void addNetCommands(CLI::App& root, Context& ctx) {
 
     CLI::App* device =
         group(root, "device", "Operations on the device itself (device options needed).");
-    device
-        ->add_subcommand("time",
-                         "Reads the device's clock. Prints 'device time: DD.MM.YY HH:MM:SS', or "
-                         "'device time: none' when the device has no time from a time server.")
-        ->callback([&ctx] { ctx.run([&ctx] { return runDeviceTime(ctx.device); }); });
+    CLI::App* time = device->add_subcommand(
+        "time",
+        "Reads the device's clock. Prints 'device time: DD.MM.YY HH:MM:SS', or "
+        "'device time: none' when the device has no time from a time server.");
+    addJsonFlag(time, ctx);
+    time->callback([&ctx] { ctx.run([&ctx] { return runDeviceTime(ctx.device); }); });
 
     CLI::App* camera = group(root, "camera", "The cameras in the device's network.");
     auto seconds = std::make_shared<int>(15);
@@ -95,6 +96,7 @@ void addNetCommands(CLI::App& root, Context& ctx) {
     scan->add_option("--seconds", *seconds, "how long the device searches, 1..3600 (default 15)")
         ->type_name("N")
         ->check(kScanSeconds);
+    addJsonFlag(scan, ctx);
     scan->callback([&ctx, seconds] {
         ctx.run([&ctx, seconds] { return runCameraScan(ctx.device, *seconds); });
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/CliFacts.h"
 #include "cli/CliNet.h"
 #include "cli/CliSettings.h"
 #include "network/DeviceSettings.h"
@@ -54,20 +55,26 @@ int runNetShow(const DeviceOptions& options) {
     Device d(options);
     NetworkSettings s;
     if (!d.session.open(*options.password) || !readNetwork(d, s)) return kExitFailed;
-    line(u"ip"_s, ipv4Dotted(s.ip));
-    line(u"mask"_s, ipv4Dotted(s.mask));
-    line(u"gateway"_s, ipv4Dotted(s.gateway));
-    line(u"remote-ip"_s, ipv4Dotted(s.remoteIp));
-    line(u"remote-port"_s, QString::number(s.remotePort));
-    line(u"port1"_s, QString::number(s.port1));
-    line(u"port2"_s, QString::number(s.port2));
-    line(u"port3"_s, QString::number(s.port3));
-    line(u"mac"_s, s.mac ? macText(*s.mac, u':') : QString());
-    line(u"dhcp"_s, flagText(s.dhcp));
-    line(u"dark-mode"_s, flagText(s.darkMode));
-    line(u"alarm-stream-s"_s, QString::number(s.alarmStreamSeconds));
-    line(u"lan-link"_s, QString::number(s.lanLink));
-    line(u"lan-use"_s, QString::number(s.lanUse));
+    Facts f;
+    f.text(u"ip"_s, ipv4Dotted(s.ip));
+    f.text(u"mask"_s, ipv4Dotted(s.mask));
+    f.text(u"gateway"_s, ipv4Dotted(s.gateway));
+    f.text(u"remote-ip"_s, ipv4Dotted(s.remoteIp));
+    f.number(u"remote-port"_s, s.remotePort);
+    f.number(u"port1"_s, s.port1);
+    f.number(u"port2"_s, s.port2);
+    f.number(u"port3"_s, s.port3);
+    // A record without a MAC shows an empty value, and null in JSON.
+    if (s.mac)
+        f.text(u"mac"_s, macText(*s.mac, u':'));
+    else
+        f.add(u"mac"_s, QString(), QJsonValue::Null);
+    f.flag(u"dhcp"_s, s.dhcp);
+    f.flag(u"dark-mode"_s, s.darkMode);
+    f.number(u"alarm-stream-s"_s, s.alarmStreamSeconds);
+    f.number(u"lan-link"_s, s.lanLink);
+    f.number(u"lan-use"_s, s.lanUse);
+    f.print();
     return kExitOk;
 }
 

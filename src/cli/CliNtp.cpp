@@ -71,11 +71,15 @@ int runNtpShow(const DeviceOptions& options) {
     Device d(options);
     NtpSettings s;
     if (!d.session.open(*options.password) || !readNtp(d, s)) return kExitFailed;
-    line(u"own-server"_s, s.ownServer ? ipv4Dotted(s.ownIp) : u"0.0.0.0"_s);
-    line(u"interval-h"_s, QString::number(s.intervalHours));
-    line(u"gmt-offset"_s, offsetText(s.offsetEntry));
-    line(u"dst"_s, flagText(s.daylightSaving));
-    for (int i = 0; i < kServerRows; ++i) line(u"server%1"_s.arg(i + 1), s.servers[std::size_t(i)]);
+    Facts f;
+    f.text(u"own-server"_s, s.ownServer ? ipv4Dotted(s.ownIp) : u"0.0.0.0"_s);
+    f.number(u"interval-h"_s, s.intervalHours);
+    const QString offset = offsetText(s.offsetEntry);
+    f.add(u"gmt-offset"_s, offset, offset.toDouble());
+    f.flag(u"dst"_s, s.daylightSaving);
+    for (int i = 0; i < kServerRows; ++i)
+        f.text(u"server%1"_s.arg(i + 1), s.servers[std::size_t(i)]);
+    f.print();
     return kExitOk;
 }
 
@@ -103,6 +107,13 @@ int runDeviceTime(const DeviceOptions& options) {
             timeReadFrame(), &PendingRequests::pendingTimeRead, DataReplyKind::DeviceTime,
             [&t](DataBlock b) { t = decodeDeviceTime(b); }, u"time read"_s))
         return kExitFailed;
+    if (jsonOutput()) {
+        // "DD.MM.YY HH:MM:SS" as the line shows it; null when not synced.
+        printJson({{u"synced"_s, t.synced},
+                   {u"time"_s, t.synced ? QJsonValue(deviceTimeText(t, u" "_s))
+                                        : QJsonValue(QJsonValue::Null)}});
+        return kExitOk;
+    }
     printOut(u"device time: "_s + (t.synced ? deviceTimeText(t, u" "_s) : u"none"_s));
     return kExitOk;
 }

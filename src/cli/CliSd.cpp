@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -74,16 +76,22 @@ int withTable(const DeviceOptions& options, Body body) {
 
 int index(const DeviceOptions& options) {
     return withTable(options, [](const dvr::DvrClient& client) {
+        QJsonArray days;
         for (const dvr::DvrYear& y : client.index().years())
             for (int m = 1; m <= 12; ++m)
                 for (int d = 1; d <= 31; ++d) {
                     const dvr::DvrGroup& day = y.day(m, d);
                     if (!day.present) continue;
-                    printOut(u"%1-%2-%3 %4"_s.arg(dvr::yearText(y.year))
-                                 .arg(m, 2, 10, QLatin1Char('0'))
-                                 .arg(d, 2, 10, QLatin1Char('0'))
-                                 .arg(dvr::groupSlots(day).size()));
+                    const QString date = u"%1-%2-%3"_s.arg(dvr::yearText(y.year))
+                                             .arg(m, 2, 10, QLatin1Char('0'))
+                                             .arg(d, 2, 10, QLatin1Char('0'));
+                    const qsizetype events = dvr::groupSlots(day).size();
+                    if (jsonOutput())
+                        days.append(QJsonObject{{u"date"_s, date}, {u"events"_s, events}});
+                    else
+                        printOut(u"%1 %2"_s.arg(date).arg(events));
                 }
+        if (jsonOutput()) printJson({{u"days"_s, days}});
         return kExitOk;
     });
 }
@@ -96,8 +104,16 @@ int list(QDate date, const DeviceOptions& options) {
             return kExitFailed;
         }
         const dvr::DvrDatabase db = client.database();
-        for (int slot : dvr::groupSlots(y->day(date.month(), date.day())))
-            printOut(u"%1 %2"_s.arg(db.record(slot).timeText()).arg(slot));
+        QJsonArray events;
+        for (int slot : dvr::groupSlots(y->day(date.month(), date.day()))) {
+            if (jsonOutput())
+                events.append(
+                    QJsonObject{{u"time"_s, db.record(slot).timeText()}, {u"slot"_s, slot}});
+            else
+                printOut(u"%1 %2"_s.arg(db.record(slot).timeText()).arg(slot));
+        }
+        if (jsonOutput())
+            printJson({{u"date"_s, date.toString(Qt::ISODate)}, {u"events"_s, events}});
         return kExitOk;
     });
 }
@@ -186,6 +202,7 @@ void addSdCommands(CLI::App& root, Context& ctx) {
         "years in the order they first occur, then months and days ascending; N the events the "
         "viewer lists for that day.");
     idx->fallthrough();
+    addJsonFlag(idx, ctx);
     idx->callback([&ctx] { ctx.run([&ctx] { return index(ctx.device); }); });
 
     auto date = std::make_shared<std::string>();
@@ -194,6 +211,7 @@ void addSdCommands(CLI::App& root, Context& ctx) {
         "Prints the events of one day as the viewer lists them, in ring order: one line "
         "'HH:MM:SS SLOT' each.");
     ls->fallthrough();
+    addJsonFlag(ls, ctx);
     ls->add_option("DATE", *date, "the day")->required()->check(kSdDate)->type_name("YYYY-MM-DD");
     ls->callback([&ctx, date] {
         ctx.run(

@@ -51,7 +51,8 @@ public:
             m_keepAliveOk = ok;
             m_loop.quit();
         });
-        if (isatty(fileno(stderr))) {
+        // Progress only for a person watching one device, not from fleet workers.
+        if (isatty(fileno(stderr)) && !outputCaptured()) {
             QObject::connect(&m_link, &DeviceLink::progressRange, &m_loop,
                              [this](int max) { m_progressMax = max; });
             QObject::connect(&m_link, &DeviceLink::progressValue, &m_loop,

@@ -1,7 +1,7 @@
 #pragma once
 // What the device settings commands of quorva-cli share (net, stream, monitor,
 // ntp, device time, camera scan): KEY=VALUE words and the check-and-apply
-// function of each key, the key=value output lines, and one connection with
+// function of each key (the output lines are Facts, CliFacts.h), and one connection with
 // its login for the reads and sends of a command.
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "cli/Cli.h"
+#include "cli/CliFacts.h"
 #include "cli/CliSession.h"
 #include "network/DeviceSettings.h"
 #include "setup/SetupData.h"
@@ -57,14 +58,6 @@ inline std::optional<bool> flag(const QString& v) {
     if (v == u"0"_s) return false;
     if (v == u"1"_s) return true;
     return std::nullopt;
-}
-
-inline QString flagText(bool b) {
-    return b ? u"1"_s : u"0"_s;
-}
-
-inline void line(const QString& key, const QString& value) {
-    printOut(key + u'=' + value);
 }
 
 // Each key has a check-and-apply function onto a record; false means a bad value.

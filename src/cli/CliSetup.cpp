@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <CLI/CLI.hpp>
 
@@ -93,10 +95,59 @@ int cmdDecode(const QString& inPath, const QString& out, const QString& base) {
     return writeSetup(out, data, picture);
 }
 
+// The summary's main facts as numbers and flags, with the summary's own lines
+// for everything else it says.
+QJsonObject setupDocument(const SetupData& data, const QImage& picture, const QString& text) {
+    QJsonArray setups;
+    for (int i = 0; i < 2; ++i) {
+        const Bank& b = data.setups[i].banks[0];
+        QJsonArray mains;
+        for (int c = 0; c < 2; ++c) {
+            const MainArea& m = b.mainArea[c];
+            mains.append(QJsonObject{{u"area"_s, u"M%1"_s.arg(c + 1)},
+                                     {u"active"_s, m.active == 1},
+                                     {u"model"_s, int(m.model)},
+                                     {u"points"_s, int(m.pointCount)}});
+        }
+        QJsonArray alarms;
+        for (int c = 2; c < kSlots; ++c) {
+            const AlarmArea& a = b.alarmArea[c];
+            alarms.append(QJsonObject{{u"area"_s, c - 1},
+                                      {u"active"_s, a.active == 1},
+                                      {u"mode"_s, int(a.mode)},
+                                      {u"points"_s, int(a.pointCount)}});
+        }
+        setups.append(
+            QJsonObject{{u"setup"_s, i + 1}, {u"main-areas"_s, mains}, {u"alarm-areas"_s, alarms}});
+    }
+    const GlobalBlock& g = data.global;
+    const QJsonObject global{
+        {u"alarm-over-tcp"_s, g.alarmOverTcp == 1},
+        {u"vds"_s, g.vdsActive == 1},
+        {u"cgi-command"_s, g.cgiCommandOn == 1},
+        {u"management-system"_s, int(g.managementSystem)},
+        {u"receiver-ip"_s, u"%1.%2.%3.%4"_s.arg(g.alarmReceiverIp[0])
+                               .arg(g.alarmReceiverIp[1])
+                               .arg(g.alarmReceiverIp[2])
+                               .arg(g.alarmReceiverIp[3])},
+        {u"receiver-port"_s, int(g.alarmReceiverPort)},
+        {u"counter-dead-time"_s, int(g.counterDeadTime)},
+    };
+    return {
+        {u"setups"_s, setups},
+        {u"global"_s, global},
+        {u"picture"_s, QJsonObject{{u"width"_s, picture.width()}, {u"height"_s, picture.height()}}},
+        {u"summary"_s, QJsonArray::fromStringList(text.split(u'\n', Qt::SkipEmptyParts))}};
+}
+
 int cmdShow(const QString& in) {
     SetupData data;
     QImage picture;
     if (!loadSetup(in, data, picture)) return kExitFailed;
+    if (jsonOutput()) {
+        printJson(setupDocument(data, picture, describeSetup(data)));
+        return kExitOk;
+    }
     QString text = describeSetup(data);
     text += u"Picture: %1 x %2\n"_s.arg(picture.width()).arg(picture.height());
     QFile out;
@@ -143,6 +194,7 @@ void addSetupCommands(CLI::App& root, Context& ctx) {
         "Prints a readable summary of a setup file: every area with its mode and points, "
         "the global settings and the picture's size.");
     show->add_option("IN.qrs", a->in, "the setup file")->required();
+    addJsonFlag(show, ctx);
     show->callback([&ctx, a] { ctx.run([a] { return cmdShow(qs(a->in)); }); });
 }
 

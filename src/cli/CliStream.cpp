@@ -94,16 +94,18 @@ int runStreamShow(const DeviceOptions& options) {
     Device d(options);
     StreamingSettings s;
     if (!d.session.open(*options.password) || !readStreaming(d, s)) return kExitFailed;
-    line(u"on"_s, flagText(s.on));
-    line(u"url"_s, shownUrl(s));
-    line(u"maker-code"_s, QString::number(s.makerCode));
-    line(u"type-index"_s, QString::number(s.typeIndex));
-    line(u"mac"_s, macText(s.mac, u'-'));
-    line(u"mac-locked"_s, flagText(s.macLocked));
-    line(u"video-loss-s"_s, QString::number(s.videoLossSeconds));
-    line(u"jpeg"_s, flagText(s.jpeg));
-    line(u"dns-search"_s, flagText(s.dnsSearch));
-    line(u"host-name"_s, fromWin1252(s.hostName));
+    Facts f;
+    f.flag(u"on"_s, s.on);
+    f.text(u"url"_s, shownUrl(s));
+    f.number(u"maker-code"_s, s.makerCode);
+    f.number(u"type-index"_s, s.typeIndex);
+    f.text(u"mac"_s, macText(s.mac, u'-'));
+    f.flag(u"mac-locked"_s, s.macLocked);
+    f.number(u"video-loss-s"_s, s.videoLossSeconds);
+    f.flag(u"jpeg"_s, s.jpeg);
+    f.flag(u"dns-search"_s, s.dnsSearch);
+    f.text(u"host-name"_s, fromWin1252(s.hostName));
+    f.print();
     return kExitOk;
 }
 

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QTextStream>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "cli/Cli.h"
 #include "cli/CliValidators.h"
@@ -19,14 +21,49 @@ using namespace Qt::StringLiterals;
 
 namespace quorva::cli {
 
+namespace {
+thread_local OutputCapture* t_capture = nullptr;
+thread_local bool t_json = false;
+}  // namespace
+
 void printError(const QString& line) {
+    if (t_capture) {
+        t_capture->err << line;
+        return;
+    }
     QTextStream err(stderr);
     err << line << '\n';
 }
 
 void printOut(const QString& line) {
+    if (t_capture) {
+        t_capture->out << line;
+        return;
+    }
     QTextStream out(stdout);
     out << line << '\n';
+}
+
+void captureOutput(OutputCapture* capture) {
+    t_capture = capture;
+}
+bool outputCaptured() {
+    return t_capture != nullptr;
+}
+void setJsonOutput(bool on) {
+    t_json = on;
+}
+bool jsonOutput() {
+    return t_json;
+}
+void printJson(const QJsonObject& document) {
+    printOut(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+}
+
+void addJsonFlag(CLI::App* command, Context& ctx) {
+    command->add_flag("--json", ctx.json,
+                      "print the facts as one JSON document on stdout instead of lines (keys "
+                      "in quorva-cli(1)); errors stay one line on stderr");
 }
 
 int usage(const QString& line) {
@@ -95,26 +132,22 @@ CLI::App* deepestChosen(CLI::App& app) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Context ctx;
-    CLI::App app{"quorva-cli: KVT setup files and device operations for scripts.", "quorva-cli"};
+namespace quorva::cli {
+
+void buildCommandTree(CLI::App& app, Context& ctx, RootOptions& root) {
     app.footer(kFooter);
     app.fallthrough();
-
-    std::string host;
-    int port = 81;
-    std::string password;
     auto* deviceGroup = "Device options (for commands that talk to a device)";
-    app.add_option("--host", host,
+    app.add_option("--host", root.host,
                    "the device's address or name; required by device commands, no default")
         ->type_name("H")
         ->group(deviceGroup);
-    app.add_option("--port", port, "the device's TCP port, 1..65535 (default 81)")
+    app.add_option("--port", root.port, "the device's TCP port, 1..65535 (default 81)")
         ->type_name("N")
         ->check(kDevicePort)
         ->group(deviceGroup);
-    CLI::Option* passwordOption =
-        app.add_option("--password", password,
+    root.passwordOption =
+        app.add_option("--password", root.password,
                        "the device password (or the environment variable QUORVA_PASSWORD)")
             ->type_name("PW")
             ->envname("QUORVA_PASSWORD")
@@ -134,6 +167,29 @@ int main(int argc, char** argv) {
     addDiscoverCommands(app, ctx);
     addFirmwareCommands(app, ctx);
     addSdCommands(app, ctx);
+    addFleetCommands(app, ctx);
+}
+
+void applyRootOptions(const RootOptions& root, Context& ctx) {
+    ctx.device.host = QString::fromStdString(root.host);
+    ctx.device.port = quint16(root.port);
+    if (root.passwordOption->count() > 0 || !root.password.empty())
+        ctx.device.password = quorva::toWin1252(QString::fromStdString(root.password));
+}
+
+}  // namespace quorva::cli
+
+int main(int argc, char** argv) {
+    Context ctx;
+    CLI::App app{"quorva-cli: KVT setup files and device operations for scripts.", "quorva-cli"};
+    RootOptions root;
+    buildCommandTree(app, ctx, root);
+    // Whether a password stands among the words (and so in the process list),
+    // as opposed to coming from the environment.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--password" || word.starts_with("--password=")) ctx.passwordInArguments = true;
+    }
 
     if (argc <= 1) {
         std::cerr << app.help();
@@ -155,10 +211,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
-    ctx.device.host = QString::fromStdString(host);
-    ctx.device.port = quint16(port);
-    if (passwordOption->count() > 0 || !password.empty())
-        ctx.device.password = quorva::toWin1252(QString::fromStdString(password));
+    applyRootOptions(root, ctx);
     if (!ctx.action) {
         // A group without its command: what the group offers.
         CLI::App* chosen = deepestChosen(app);
@@ -167,5 +220,6 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const auto application = makeApplication(argv[0], ctx.needsGui);
+    setJsonOutput(ctx.json);
     return ctx.action();
 }

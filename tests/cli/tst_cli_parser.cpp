@@ -59,6 +59,13 @@ void TestCliParser::help_data() {
     QTest::newRow("ntp show")        << QStringList{u"ntp"_s, u"show"_s}           << u"gmt-offset"_s;
     QTest::newRow("device time")     << QStringList{u"device"_s, u"time"_s}        << u"device time: none"_s;
     QTest::newRow("camera scan")     << QStringList{u"camera"_s, u"scan"_s}        << u"--seconds N"_s;
+    QTest::newRow("firmware info")   << QStringList{u"firmware"_s, u"info"_s}      << u"no device needed"_s;
+    QTest::newRow("json: net show")  << QStringList{u"net"_s, u"show"_s}           << u"--json"_s;
+    QTest::newRow("json: discover")  << QStringList{u"discover"_s}                 << u"--json"_s;
+    QTest::newRow("json: sd list")   << QStringList{u"sd"_s, u"list"_s}            << u"--json"_s;
+    QTest::newRow("json: log pull")  << QStringList{u"log"_s, u"pull"_s}           << u"--json"_s;
+    QTest::newRow("fleet")           << QStringList{u"fleet"_s}                    << u"--parallel N"_s;
+    QTest::newRow("fleet password")  << QStringList{u"fleet"_s}                    << u"never from --password"_s;
     // clang-format on
 }
 
@@ -99,6 +106,13 @@ void TestCliParser::usageErrors_data() {
     QTest::newRow("set nothing")         << QStringList{u"ntp"_s, u"set"_s}                                         << u"quorva-cli: KEY=VALUE is required"_s;
     QTest::newRow("scan seconds")        << QStringList{u"camera"_s, u"scan"_s, u"--seconds"_s, u"0"_s}             << u"quorva-cli: --seconds: the scan time must be a whole number from 1 to 3600, not '0'"_s;
     QTest::newRow("password one word")   << QStringList{u"password"_s, u"change"_s, u"1234"_s}                      << u"quorva-cli: NEW is required"_s;
+    QTest::newRow("json without facts")  << QStringList{u"device"_s, u"reset"_s, u"--json"_s}                       << u"quorva-cli: unknown command or argument: --json"_s;
+    QTest::newRow("json on a write")     << QStringList{u"setup"_s, u"defaults"_s, u"x.qrs"_s, u"--json"_s}         << u"quorva-cli: unknown command or argument: --json"_s;
+    QTest::newRow("info without file")   << QStringList{u"firmware"_s, u"info"_s}                                   << u"quorva-cli: FILE is required"_s;
+    QTest::newRow("fleet no list")       << QStringList{u"fleet"_s, u"--"_s, u"device"_s, u"ping"_s}               << u"quorva-cli: --devices is required"_s;
+    QTest::newRow("fleet no command")    << QStringList{u"fleet"_s, u"--devices"_s, u"d.txt"_s}                     << u"quorva-cli: COMMAND is required"_s;
+    QTest::newRow("fleet parallel zero") << QStringList{u"fleet"_s, u"--devices"_s, u"d.txt"_s, u"--parallel"_s, u"0"_s, u"--"_s, u"device"_s, u"ping"_s} << u"quorva-cli: --parallel: the number of devices at a time must be a whole number from 1 to 256, not '0'"_s;
+    QTest::newRow("fleet with password") << QStringList{u"fleet"_s, u"--devices"_s, u"d.txt"_s, u"--"_s, u"device"_s, u"ping"_s, u"--password"_s, u"x"_s} << u"quorva-cli: fleet takes no --password"_s;
     // clang-format on
 }
 

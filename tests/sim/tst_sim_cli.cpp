@@ -20,7 +20,8 @@ private Q_SLOTS:
         const QStringList options = {
             u"--listen"_s,          u"--port"_s,  u"--udp-port"_s, u"--password"_s,
             u"--master-password"_s, u"--video"_s, u"--no-sd"_s,    u"--state-dir"_s,
-            u"--fault"_s,           u"--fps"_s,   u"--verbose"_s};
+            u"--fault"_s,           u"--fps"_s,   u"--verbose"_s,  u"--count"_s,
+            u"--device-fault"_s};
         for (const QString& o : options) QVERIFY2(help.contains(o), qPrintable(o));
         const QStringList faults = {u"no-reply:CMD"_s,   u"refuse:CMD"_s,      u"wrong-echo:CMD"_s,
                                     u"result:C"_s,       u"delay:MS"_s,        u"split:N"_s,
@@ -36,6 +37,25 @@ private Q_SLOTS:
         p.start(QStringLiteral(KVTSIM_BINARY), {u"--fault"_s, u"nonsense"_s, u"--port"_s, u"0"_s});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 2);
+    }
+
+    void badCountIsAUsageError_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("count zero") << QStringList{u"--count"_s, u"0"_s};
+        QTest::newRow("ports past 65535")
+            << QStringList{u"--count"_s, u"10"_s, u"--port"_s, u"65530"_s};
+        QTest::newRow("device-fault past count")
+            << QStringList{u"--count"_s, u"2"_s, u"--device-fault"_s, u"3:refuse:119"_s};
+        QTest::newRow("device-fault without index")
+            << QStringList{u"--count"_s, u"2"_s, u"--device-fault"_s, u"refuse:119"_s};
+    }
+    void badCountIsAUsageError() {
+        QFETCH(QStringList, args);
+        QProcess p;
+        p.start(QStringLiteral(KVTSIM_BINARY), args + QStringList{u"--udp-port"_s, u"0"_s});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(p.readAllStandardError().startsWith("kvtsim: "));
     }
 
     void startedByHandItServes() {

@@ -1,0 +1,174 @@
+// bench_fleet: what one process for many devices buys. One kvtsim serves 200
+// devices on loopback; then, in the same run,
+//   (a) quorva-cli fleet --parallel 32 -- setup push X.qrs   (one process)
+//   (b) 200 single quorva-cli setup push runs, one after another
+// and prints both wall times, their ratio and the fleet process's peak RSS.
+// With --playbook N it also times the example playbook over N devices with
+// Ansible's default forks.
+//
+//   bench_fleet [--count 200] [--parallel 32] [--playbook 50]
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+extern char** environ;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    double seconds = 0;
+    long peakRssKb = 0;
+};
+
+// Runs a program to its end; the wall time and the child's own peak RSS.
+Outcome runTimed(const QStringList& args, bool quiet = true) {
+    std::vector<std::string> words;
+    for (const QString& a : args) words.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    }
+    Outcome o;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) return o;
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    o.peakRssKb = usage.ru_maxrss;
+    return o;
+}
+
+int intArg(const QStringList& args, const QString& name, int fallback) {
+    const qsizetype i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int count = intArg(args, u"--count"_s, 200);
+    const int parallel = intArg(args, u"--parallel"_s, 32);
+    const int playbookDevices = intArg(args, u"--playbook"_s, 0);
+    const QString cli = QStringLiteral(QUORVA_CLI);
+    qputenv("QUORVA_PASSWORD", "1234");
+
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(KVTSIM_BINARY), {u"--count"_s, QString::number(count), u"--port"_s,
+                                              u"0"_s, u"--udp-port"_s, u"0"_s, u"--no-events"_s});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(20000)) {
+        std::fprintf(stderr, "bench_fleet: kvtsim did not start\n");
+        return 1;
+    }
+    const QString banner = QString::fromLocal8Bit(sim.readLine());
+    const auto m = QRegularExpression(u"ports ([0-9,]+) "_s).match(banner);
+    const QStringList ports = m.captured(1).split(u',', Qt::SkipEmptyParts);
+    if (ports.size() != count) {
+        std::fprintf(stderr, "bench_fleet: unexpected banner: %s", qPrintable(banner));
+        return 1;
+    }
+    QString list;
+    for (int i = 0; i < count; ++i) list += u"127.0.0.1:%1 kvt%2\n"_s.arg(ports[i]).arg(i + 1);
+    QFile devices(dir.filePath(u"devices.txt"_s));
+    if (!devices.open(QIODevice::WriteOnly)) return 1;
+    devices.write(list.toUtf8());
+    devices.close();
+    const QString setup = dir.filePath(u"X.qrs"_s);
+    if (runTimed({cli, u"setup"_s, u"defaults"_s, setup}).exitCode != 0) return 1;
+
+    std::printf("kvtsim --count %d; every run pushes %s to every device\n", count,
+                qPrintable(QFileInfo(setup).fileName()));
+    const Outcome fleet =
+        runTimed({cli, u"fleet"_s, u"--devices"_s, devices.fileName(), u"--parallel"_s,
+                  QString::number(parallel), u"--"_s, u"setup"_s, u"push"_s, setup});
+    std::printf("(a) quorva-cli fleet --parallel %d: %.2f s, exit %d, peak RSS %.1f MB\n", parallel,
+                fleet.seconds, fleet.exitCode, double(fleet.peakRssKb) / 1024.0);
+    std::fflush(stdout);
+
+    double sequential = 0;
+    int failed = 0;
+    long singleRss = 0;
+    for (int i = 0; i < count; ++i) {
+        const Outcome one = runTimed({cli, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, ports[i],
+                                      u"setup"_s, u"push"_s, setup});
+        sequential += one.seconds;
+        failed += one.exitCode != 0 ? 1 : 0;
+        singleRss = std::max(singleRss, one.peakRssKb);
+    }
+    std::printf(
+        "(b) %d single quorva-cli setup push runs: %.2f s (%.0f ms each), %d failed, "
+        "peak RSS of one %.1f MB\n",
+        count, sequential, sequential * 1000.0 / count, failed, double(singleRss) / 1024.0);
+    std::printf("ratio (b)/(a): %.1fx\n", sequential / fleet.seconds);
+    std::fflush(stdout);
+
+    if (playbookDevices > 0) {
+        const QString playbook = QStandardPaths::findExecutable(u"ansible-playbook"_s);
+        if (playbook.isEmpty()) {
+            std::printf("playbook: ansible-playbook is not installed\n");
+        } else {
+            qputenv("ANSIBLE_HOME", dir.filePath(u"ansible"_s).toLocal8Bit());
+            qputenv("ANSIBLE_COLLECTIONS_PATH", dir.filePath(u"collections"_s).toLocal8Bit());
+            qputenv("PATH", (QFileInfo(cli).absolutePath() + u':' + qEnvironmentVariable("PATH"))
+                                .toLocal8Bit());
+            runTimed({u"ansible-galaxy"_s, u"collection"_s, u"install"_s,
+                      QStringLiteral(QUORVA_SOURCE_DIR "/ansible/quorva/kvt"), u"-p"_s,
+                      dir.filePath(u"collections"_s)});
+            QString inventory = u"[kvt]\n"_s;
+            for (int i = 0; i < std::min(playbookDevices, count); ++i)
+                inventory +=
+                    u"kvt%1 ansible_host=127.0.0.1 kvt_port=%2\n"_s.arg(i + 1).arg(ports[i]);
+            inventory +=
+                u"[kvt:vars]\nkvt_password=1234\nansible_python_interpreter=/usr/bin/python3\n"_s;
+            QFile inv(dir.filePath(u"inventory.ini"_s));
+            if (!inv.open(QIODevice::WriteOnly)) return 1;
+            inv.write(inventory.toUtf8());
+            inv.close();
+            const QStringList common{
+                playbook,       u"-i"_s,
+                inv.fileName(), QStringLiteral(QUORVA_SOURCE_DIR "/ansible/examples/site.yml"),
+                u"-e"_s,        u"kvt_setup_file="_s + setup};
+            const Outcome apply = runTimed(common);
+            const Outcome again = runTimed(common);
+            std::printf(
+                "playbook over %d devices, default forks: %.1f s (exit %d), again %.1f s "
+                "(exit %d)\n",
+                std::min(playbookDevices, count), apply.seconds, apply.exitCode, again.seconds,
+                again.exitCode);
+        }
+    }
+    sim.terminate();
+    sim.waitForFinished(10000);
+    return fleet.exitCode == 0 && failed == 0 ? 0 : 1;
+}

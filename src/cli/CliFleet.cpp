@@ -1,0 +1,446 @@
+// quorva-cli fleet: one device command against every device of a list, in
+// this one process. Each device's command runs on a worker thread with its
+// own command tree, its own DeviceLink and its own lines, exactly as the
+// command would run alone; --parallel workers bound the open connections.
+// One device that refuses, stays silent or drops costs only its own line.
+
+#include <CLI/CLI.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "cli/CliInputs.h"
+#include "cli/CliValidators.h"
+#include "core/Text.h"
+#include "network/AddressList.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorva::cli {
+namespace {
+
+struct FleetDevice {
+    QString name;
+    QString host;
+    quint16 port = 81;
+    QString passwordFile;  // empty: the fleet's password
+};
+
+struct FleetResult {
+    int exitCode = kExitFailed;
+    OutputCapture lines;
+};
+
+// The commands a fleet may run: device commands that end on their own and
+// ask nothing (firmware push only with --yes).
+// clang-format off
+const std::set<std::pair<std::string, std::string>> kFleetCommands = {
+    {"setup", "push"}, {"setup", "pull"}, {"setup", "diff"},
+    {"net", "show"}, {"net", "set"}, {"stream", "show"}, {"stream", "set"},
+    {"monitor", "show"}, {"monitor", "set"}, {"ntp", "show"}, {"ntp", "set"},
+    {"firmware", "version"}, {"firmware", "push"},
+    {"device", "ping"}, {"device", "clock"}, {"device", "time"}, {"device", "temperature"},
+    {"device", "reset"},
+    {"counters", "pull"}, {"counters", "clear"}, {"log", "pull"},
+};
+// clang-format on
+
+bool hasWord(const std::vector<std::string>& words, const std::string& w) {
+    return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+// The name a device without one goes by: its host, and the port when it is
+// not the default.
+QString defaultName(const QString& host, quint16 port) {
+    return port == 81 ? host : u"%1-%2"_s.arg(host).arg(port);
+}
+
+// "HOST[:PORT] [NAME] [password-file=PATH]" per line, # comments.
+bool parseDeviceLines(const QString& path, const QByteArray& bytes, std::vector<FleetDevice>& out,
+                      QString* error) {
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines[n];
+        const qsizetype hash = line.indexOf(u'#');
+        if (hash >= 0) line.truncate(hash);
+        const QStringList cells = line.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (cells.isEmpty()) continue;
+        auto bad = [&](const QString& what) {
+            *error = u"%1:%2: %3"_s.arg(path).arg(n + 1).arg(what);
+            return false;
+        };
+        FleetDevice d;
+        QString where = cells[0];
+        // "[::1]:8181" for an IPv6 address with a port.
+        QString portText;
+        if (where.startsWith(u'[')) {
+            const qsizetype close = where.indexOf(u']');
+            if (close < 0) return bad(u"'%1' has no closing ]"_s.arg(where));
+            if (where.mid(close + 1).startsWith(u':')) portText = where.mid(close + 2);
+            where = where.mid(1, close - 1);
+        } else if (where.count(u':') == 1) {
+            portText = where.section(u':', 1);
+            where = where.section(u':', 0, 0);
+        }
+        d.host = where;
+        if (!portText.isEmpty()) {
+            bool ok = false;
+            const int port = portText.toInt(&ok);
+            if (!ok || port < 1 || port > 65535)
+                return bad(u"'%1' is no port from 1 to 65535"_s.arg(portText));
+            d.port = quint16(port);
+        }
+        for (qsizetype c = 1; c < cells.size(); ++c) {
+            if (cells[c].startsWith(u"password-file="_s)) {
+                d.passwordFile = cells[c].mid(14);
+                if (d.passwordFile.isEmpty()) return bad(u"password-file= names no file"_s);
+            } else if (d.name.isEmpty()) {
+                d.name = cells[c];
+            } else {
+                return bad(u"'%1' is neither the name nor password-file=PATH"_s.arg(cells[c]));
+            }
+        }
+        if (d.name.isEmpty()) d.name = defaultName(d.host, d.port);
+        out.push_back(d);
+    }
+    return true;
+}
+
+// The connection dialog's list: label, address or host name, port.
+bool parseNetworkIni(const QString& path, const QByteArray& bytes, std::vector<FleetDevice>& out,
+                     QString* error) {
+    const network::AddressListRead read = network::parseAddressList(bytes);
+    if (read.status == network::AddressListRead::Status::Bad) {
+        *error = u"%1: not a connection list"_s.arg(path);
+        return false;
+    }
+    for (int r = 0; r < read.list.rowCount(); ++r) {
+        const network::AddressList::Row& row = read.list.row(r);
+        if (std::all_of(row.begin(), row.end(), [](const QString& c) { return c.isEmpty(); }))
+            continue;
+        const network::AddressChoice choice = network::chooseAddress(row);
+        if (choice.verdict != network::AddressChoice::Verdict::Ok || choice.port < 1) {
+            *error = u"%1: row %2 has no usable address and port"_s.arg(path).arg(r + 1);
+            return false;
+        }
+        FleetDevice d;
+        d.host = choice.hostField.isEmpty() ? choice.ipField : choice.hostField;
+        d.port = quint16(choice.port);
+        // A name is one word in the fleet's lines.
+        d.name = row[network::AddressList::Label].simplified().replace(u' ', u'_');
+        if (d.name.isEmpty()) d.name = defaultName(d.host, d.port);
+        out.push_back(d);
+    }
+    return true;
+}
+
+bool readDevices(const QString& path, std::vector<FleetDevice>& out, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = u"%1: %2"_s.arg(path, f.errorString());
+        return false;
+    }
+    if (f.size() > 16 * 1024 * 1024) {
+        *error = u"%1: larger than a device list can be"_s.arg(path);
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    const bool ini = QFileInfo(path).fileName().compare(network::kNetworkIniName.toString(),
+                                                        Qt::CaseInsensitive) == 0;
+    if (!(ini ? parseNetworkIni(path, bytes, out, error)
+              : parseDeviceLines(path, bytes, out, error)))
+        return false;
+    if (out.empty()) {
+        *error = u"%1: no device in the list"_s.arg(path);
+        return false;
+    }
+    std::set<QString> names;
+    for (const FleetDevice& d : out)
+        if (!names.insert(d.name).second) {
+            *error = u"%1: the name %2 stands twice; names keep the devices' files apart"_s.arg(
+                path, d.name);
+            return false;
+        }
+    return true;
+}
+
+// A password file's first line, as it travels (Windows-1252).
+std::optional<QByteArray> readPasswordFile(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = u"%1: %2"_s.arg(path, f.errorString());
+        return std::nullopt;
+    }
+    const QString first = QString::fromUtf8(f.read(4096)).section(u'\n', 0, 0);
+    QString pw = first;
+    if (pw.endsWith(u'\r')) pw.chop(1);
+    if (pw.isEmpty()) {
+        *error = u"%1: holds no password"_s.arg(path);
+        return std::nullopt;
+    }
+    return toWin1252(pw);
+}
+
+// The command's words for one device: {name} and {host} filled in, and a
+// --csv folder made DIR/NAME.
+std::vector<std::string> wordsFor(const std::vector<std::string>& words, const FleetDevice& d) {
+    std::vector<std::string> out;
+    bool csvNext = false;
+    for (const std::string& w : words) {
+        QString word = qs(w);
+        word.replace(u"{name}"_s, d.name).replace(u"{host}"_s, d.host);
+        if (csvNext) {
+            word = QDir(word).filePath(d.name);
+            csvNext = false;
+        } else if (word == u"--csv"_s) {
+            csvNext = true;
+        } else if (word.startsWith(u"--csv="_s)) {
+            word = u"--csv="_s + QDir(word.mid(6)).filePath(d.name);
+        }
+        out.push_back(word.toStdString());
+    }
+    return out;
+}
+
+QString csvFolder(const std::vector<std::string>& words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--csv" && i + 1 < words.size()) return qs(words[i + 1]);
+        if (words[i].rfind("--csv=", 0) == 0) return qs(words[i].substr(6));
+    }
+    return {};
+}
+
+// Parses `words` into a fresh command tree. Empty on success, else the
+// parser's complaint.
+std::string parseInto(CLI::App& app, const std::vector<std::string>& words) {
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
+    try {
+        app.parse(std::move(reversed));
+    } catch (const CLI::ParseError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+FleetResult runOne(const FleetDevice& d, const QByteArray& password,
+                   const std::vector<std::string>& words, bool json, SetupInputs* inputs) {
+    FleetResult result;
+    captureOutput(&result.lines);
+    shareSetupInputs(inputs);
+    Context ctx;
+    CLI::App app;
+    RootOptions root;
+    buildCommandTree(app, ctx, root);
+    const std::string complaint = parseInto(app, words);
+    if (!complaint.empty() || !ctx.action) {
+        result.lines.err << u"quorva-cli: "_s + qs(complaint);
+        result.exitCode = kExitUsage;
+    } else {
+        ctx.device = {d.host, d.port, password};
+        setJsonOutput(json || ctx.json);
+        const QString folder = csvFolder(words);
+        if (!folder.isEmpty()) QDir().mkpath(folder);
+        result.exitCode = ctx.action();
+        // A failed device leaves nothing behind, not even its empty folder.
+        if (!folder.isEmpty() && result.exitCode != kExitOk) QDir().rmdir(folder);
+    }
+    captureOutput(nullptr);
+    shareSetupInputs(nullptr);
+    setJsonOutput(false);
+    return result;
+}
+
+QString errorText(const FleetResult& r) {
+    for (const QString& line : r.lines.err) {
+        QString text = line;
+        if (text.startsWith(u"quorva-cli: "_s)) text = text.mid(12);
+        if (!text.trimmed().isEmpty()) return text;
+    }
+    return u"exit %1"_s.arg(r.exitCode);
+}
+
+struct FleetArgs {
+    std::string devices;
+    int parallel = 16;
+    std::string passwordFile;
+    std::vector<std::string> command;
+};
+
+int runFleet(const FleetArgs& a, const Context& outer) {
+    if (outer.passwordInArguments)
+        return usage(
+            u"fleet takes no --password: a password among the words shows in the process list; "
+            u"set QUORVA_PASSWORD, give --password-file FILE or password-file=PATH per device"_s);
+    if (!outer.device.host.isEmpty() || hasWord(a.command, "--host") ||
+        hasWord(a.command, "--port"))
+        return usage(u"fleet: the device list gives hosts and ports; no --host or --port"_s);
+    if (a.command.size() < 2 || !kFleetCommands.count({a.command[0], a.command[1]}))
+        return usage(
+            u"fleet runs one device command (setup push|pull|diff --device, net|stream|monitor|"
+            u"ntp show|set, firmware version|push --yes, device ping|clock|time|temperature|"
+            u"reset, counters pull|clear, log pull), not '%1'"_s.arg(
+                a.command.empty() ? QString()
+                                  : qs(a.command[0] + (a.command.size() > 1 ? " " + a.command[1]
+                                                                            : std::string()))));
+    const std::string verb = a.command[0] + " " + a.command[1];
+    if (verb == "setup diff" && !hasWord(a.command, "--device"))
+        return usage(u"fleet: setup diff compares with each device only with --device"_s);
+    if (verb == "firmware push" && !hasWord(a.command, "--yes"))
+        return usage(u"fleet: firmware push asks nothing of a fleet; give --yes"_s);
+    const bool writesOne = verb == "setup pull" || verb == "log pull";
+
+    std::vector<FleetDevice> devices;
+    QString error;
+    if (!readDevices(qs(a.devices), devices, &error)) {
+        printError(u"quorva-cli: fleet: "_s + error);
+        return kExitFailed;
+    }
+
+    // Every device's words parse before anything is contacted, and no two
+    // devices write the same file.
+    std::set<std::vector<std::string>> distinct;
+    for (const FleetDevice& d : devices) {
+        const std::vector<std::string> words = wordsFor(a.command, d);
+        Context check;
+        CLI::App app;
+        RootOptions root;
+        buildCommandTree(app, check, root);
+        const std::string complaint = parseInto(app, words);
+        if (!complaint.empty()) return usage(u"fleet: "_s + qs(complaint));
+        if (!check.action) return usage(u"fleet: the command is incomplete"_s);
+        distinct.insert(words);
+    }
+    if (writesOne && distinct.size() != devices.size())
+        return usage(
+            u"fleet: two devices would write the same file; put {name} or {host} into its "
+            u"path"_s);
+
+    // The password of each device, before any connection.
+    std::optional<QByteArray> shared;
+    if (!a.passwordFile.empty()) {
+        shared = readPasswordFile(qs(a.passwordFile), &error);
+        if (!shared) {
+            printError(u"quorva-cli: fleet: "_s + error);
+            return kExitFailed;
+        }
+    } else if (qEnvironmentVariableIsSet("QUORVA_PASSWORD")) {
+        shared = toWin1252(qEnvironmentVariable("QUORVA_PASSWORD"));
+    }
+    std::vector<QByteArray> passwords;
+    for (const FleetDevice& d : devices) {
+        if (!d.passwordFile.isEmpty()) {
+            const auto own = readPasswordFile(d.passwordFile, &error);
+            if (!own) {
+                printError(u"quorva-cli: fleet: "_s + error);
+                return kExitFailed;
+            }
+            passwords.push_back(*own);
+        } else if (shared) {
+            passwords.push_back(*shared);
+        } else {
+            return usage(
+                u"fleet: no password for %1: set QUORVA_PASSWORD, give --password-file FILE or "
+                u"password-file=PATH in the list"_s.arg(d.name));
+        }
+    }
+
+    // Workers take the next device until none is left; each holds at most
+    // one connection, so --parallel bounds them.
+    std::vector<FleetResult> results(devices.size());
+    std::atomic<std::size_t> next{0};
+    const bool json = jsonOutput();
+    const std::shared_ptr<SetupInputs> inputs = makeSetupInputs();
+    const int workers = std::min<int>(a.parallel, int(devices.size()));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.emplace_back(QThread::create([&] {
+            for (std::size_t i = next++; i < devices.size(); i = next++)
+                results[i] = runOne(devices[i], passwords[i], wordsFor(a.command, devices[i]), json,
+                                    inputs.get());
+        }));
+        threads.back()->start();
+    }
+    for (const auto& t : threads) t->wait();
+
+    int ok = 0;
+    QJsonArray array;
+    QStringList lines;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const FleetDevice& d = devices[i];
+        const FleetResult& r = results[i];
+        // setup diff --device: 1 says "differs", a comparison that worked.
+        const bool good = r.exitCode == kExitOk || (verb == "setup diff" && r.exitCode == 1);
+        ok += good ? 1 : 0;
+        const QString where = u"%1:%2"_s.arg(d.host).arg(d.port);
+        if (!json) {
+            lines << (good ? u"%1 %2 ok"_s.arg(d.name, where)
+                           : u"%1 %2 error: %3"_s.arg(d.name, where, errorText(r)));
+            continue;
+        }
+        QJsonObject o{{u"name"_s, d.name},
+                      {u"host"_s, d.host},
+                      {u"port"_s, int(d.port)},
+                      {u"ok"_s, good},
+                      {u"exit"_s, r.exitCode},
+                      {u"output"_s, QJsonArray::fromStringList(r.lines.out)},
+                      {u"error"_s, good ? QJsonValue(QJsonValue::Null) : QJsonValue(errorText(r))}};
+        const QJsonDocument inner = QJsonDocument::fromJson(r.lines.out.join(u'\n').toUtf8());
+        if (inner.isObject()) o.insert(u"result"_s, inner.object());
+        array.append(o);
+    }
+    if (json) {
+        printOut(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    } else {
+        for (const QString& line : lines) printOut(line);
+        printOut(u"fleet: %1 ok, %2 failed"_s.arg(ok).arg(int(devices.size()) - ok));
+    }
+    return ok == int(devices.size()) ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+void addFleetCommands(CLI::App& root, Context& ctx) {
+    auto a = std::make_shared<FleetArgs>();
+    CLI::App* fleet = root.add_subcommand(
+        "fleet",
+        "Runs one device command against every device of a list, all in this process, at most "
+        "--parallel at a time: setup push|pull|diff --device, net|stream|monitor|ntp show|set, "
+        "firmware version|push --yes, device ping|clock|time|temperature|reset, counters "
+        "pull|clear, log pull. Prints one line per device in the list's order, 'NAME HOST:PORT "
+        "ok' or 'NAME HOST:PORT error: MESSAGE', then 'fleet: N ok, M failed'; with --json one "
+        "array (name, host, port, ok, exit, error, output and the command's own document as "
+        "result). Exit 0 when every device succeeded, 1 when any failed. The password comes "
+        "from QUORVA_PASSWORD, --password-file or the list, never from --password. Output "
+        "paths take {name} and {host}; --csv DIR becomes DIR/NAME.");
+    fleet
+        ->add_option("--devices", a->devices,
+                     "the devices: one per line 'HOST[:PORT] [NAME] [password-file=PATH]', # "
+                     "comments; or a Network.ini connection list")
+        ->type_name("FILE")
+        ->required();
+    fleet->add_option("--parallel", a->parallel, "devices at a time, 1..256 (default 16)")
+        ->type_name("N")
+        ->check(detail::numberIn(1, 256, "the number of devices at a time"));
+    fleet
+        ->add_option("--password-file", a->passwordFile,
+                     "the password of every device without its own: the file's first line")
+        ->type_name("FILE");
+    addJsonFlag(fleet, ctx);
+    fleet->add_option("COMMAND", a->command, "the device command and its words, after --")
+        ->required();
+    fleet->callback([&ctx, a] { ctx.run([&ctx, a] { return runFleet(*a, ctx); }); });
+}
+
+}  // namespace quorva::cli
