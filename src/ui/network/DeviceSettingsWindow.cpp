@@ -10,6 +10,7 @@
 
 #include "network/NetworkLog.h"
 #include "network/NtpServerFile.h"
+#include "ui/common/NamedWidgets.h"
 #include "ui/i18n/TextTargets.h"
 #include "ui/link/TransferDialog.h"
 #include "ui/network/MonitoringPage.h"
@@ -90,6 +91,10 @@ DeviceSettingsWindow::DeviceSettingsWindow(DeviceLink& link, TransferDialog& tra
     connect(m_timePage->readButton(), &QPushButton::clicked, this, &DeviceSettingsWindow::readNtp);
     connect(m_timePage->sendButton(), &QPushButton::clicked, this, &DeviceSettingsWindow::sendNtp);
     connect(m_timePage->timeButton(), &QPushButton::clicked, this, &DeviceSettingsWindow::readTime);
+    // A tab opens with its first field focused, never one of its buttons.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (isVisible()) widgets::focusFirstField(m_tabs->currentWidget());
+    });
     connect(m_networkPage, &ui::NetworkPage::alarmStreamingChanged, m_streamingPage,
             &ui::StreamingPage::alarmStreamingChanged);
     connect(m_monitoringPage, &ui::MonitoringPage::cameraAddressChanged, m_streamingPage,
@@ -175,6 +180,7 @@ void DeviceSettingsWindow::showEvent(QShowEvent* event) {
     m_networkPage->refresh();
     m_monitoringPage->refresh();
     m_timePage->refresh();
+    widgets::focusFirstField(m_tabs->currentWidget());
     QStringList titles;
     for (int n = 3; n <= 8; ++n) titles << entry(n);
     m_monitoringPage->setGridTitles(titles);
