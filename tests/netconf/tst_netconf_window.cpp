@@ -208,8 +208,10 @@ void TestNetConfWindow::streamingComposesSplitsAndRebuilds() {
     win.type(u"LMDMaskEdit36"_s, u"4"_s);
     QCOMPARE(address->text(), u"http://admin:secret@192.168.1.4/axis-cgi/mjpg/video.cgi"_s);
     win.tick(u"LMDCheckBox12"_s);
+    win.rig.prompts.answers << true;  // never read from this device: asked first
     win.click(u"LMDSpeedButton11"_s);
     QVERIFY(win.idle());
+    QVERIFY(win.rig.prompts.answers.isEmpty());
     const QByteArray sent = lastRequest(peer, 160);
     QCOMPARE(byteAt(sent, 6), 242);
     const QByteArray d = sent.mid(16);
