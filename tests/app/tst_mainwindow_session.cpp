@@ -34,6 +34,8 @@ std::unique_ptr<kvtsim::Device> startQuietDevice() {
 // Answers the next "Setup senden" comparison: records its lines, then
 // clicks `button`, or with no button presses Enter as an operator in a hurry
 // would.
+int shots = 0;  // comparisons rendered so far in this run
+
 struct DiffAnswer {
     QStringList lines;
     bool asked = false;
@@ -49,7 +51,8 @@ struct DiffAnswer {
             if (auto* list = dialog->findChild<QListWidget*>(u"DiffList"_s))
                 for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
             if (!qEnvironmentVariableIsEmpty("QUORVA_SHOT_DIR"))
-                dialog->grab().save(qEnvironmentVariable("QUORVA_SHOT_DIR") + u"/send_diff.png"_s);
+                dialog->grab().save(qEnvironmentVariable("QUORVA_SHOT_DIR") +
+                                    u"/send_diff_%1.png"_s.arg(++shots));
             if (button.isEmpty())
                 QTest::keyClick(dialog, Qt::Key_Return);
             else
