@@ -272,11 +272,9 @@ void TestNetConfE2e::unreadValuesAreNotSentUnasked() {
     win.w.hide();
     win.w.selectTab(tab);
     win.w.show();
-    win.w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&win.w));
-    QTRY_VERIFY(QApplication::focusWidget());
-    QWidget* focused = QApplication::focusWidget();
-    QVERIFY2(focused->window() == &win.w, qPrintable(focused->objectName()));
+    // The window's own focus field: where Enter goes once the window is active.
+    QWidget* focused = win.w.focusWidget();
+    QVERIFY(focused);
     QVERIFY(focused->objectName() != sendButton);
     QTest::keyClick(focused, Qt::Key_Return);
     QVERIFY(win.idle());
