@@ -305,8 +305,6 @@ void TestNetConfE2e::unreadValuesAreNotSentUnasked() {
     win.click(sendButton);
     QVERIFY(win.idle());
     QVERIFY(prompts.shown.isEmpty());
-    QEXPECT_FAIL("Streaming", "a read and a send also clear the device's stream path (bytes 64-87)",
-                 Continue);
     QCOMPARE(changedBytes(recordOf(*d.device, tab), fresh[int(tab)]), bytes);
     for (int other = 0; other < 4; ++other)
         if (other != int(tab)) QCOMPARE(allRecords(*d.device)[other], fresh[other]);
