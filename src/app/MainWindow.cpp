@@ -13,10 +13,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <memory>
+#include <span>
+
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
 #include "i18n/LanguageFile.h"
-#include "setup/DeviceSetupMemory.h"
 #include "setup/SetupDiff.h"
 #include "setup/SetupFile.h"
 #include "setup/SetupImage.h"
@@ -86,7 +88,6 @@ MainWindow::MainWindow(Session& session, Prompts& prompts, i18n::Relabeler& rela
     buildToolBar();
     buildStatusBar();
     connectLink();
-    m_deviceSetups = new DeviceSetupMemory(m_session.link, m_session.setup, this);
     m_counterTimer.setSingleShot(true);
     m_counterTimer.setInterval(m_session.timings.counterExportMs);
     connect(&m_counterTimer, &QTimer::timeout, this, [this] {
@@ -272,6 +273,8 @@ void MainWindow::connectLink() {
     connect(&link, &DeviceLink::mainStatusClear, this,
             [this](int panel) { setStatus(panel, {}, StatusColour::Black); });
     connect(&link, &DeviceLink::messageBox, this, [this](BoxKind kind, const LinkText& text) {
+        // A failed read before a send is asked about by the send itself.
+        if (m_readingDeviceSetup) return;
         m_prompts.message(
             kind == BoxKind::Warning ? Prompts::Icon::Warning : Prompts::Icon::Information,
             windowTitle(), linkText(text));
@@ -280,12 +283,17 @@ void MainWindow::connectLink() {
     // reports it again.
     // The keep-alive text of the last answer would claim a connection that is gone.
     connect(&link, &DeviceLink::disconnected, this, [this] {
+        endDeviceSetupRead();
         m_session.link.setDvrAvailable(false);
         setStatus(2, {}, StatusColour::Black);
     });
     connect(&link, &DeviceLink::dvrAvailableChanged, this, &MainWindow::setDvrVisible);
-    connect(&link, &DeviceLink::setupLoaded, this,
-            [this](DecodeStatus) { afterWholeSetupChange(); });
+    connect(&link, &DeviceLink::setupLoaded, this, [this](DecodeStatus) {
+        if (!m_readingDeviceSetup) afterWholeSetupChange();
+    });
+    connect(&link, &DeviceLink::requestFinished, this, [this](LinkRequest request, LinkOutcome) {
+        if (request == LinkRequest::SetupLoad) endDeviceSetupRead();
+    });
     connect(&link, &DeviceLink::counterDataReceived, this, [this] { m_counterTimer.start(); });
 }
 
@@ -442,16 +450,57 @@ void MainWindow::sendSetup() {
         m_prompts.message(Prompts::Icon::Information, windowTitle(), mainText(3));
         return;
     }
-    // What sending will change, when the device's setup is known.
-    if (const SetupData* onDevice = m_deviceSetups->known()) {
-        SendDiffDialog ask(diffSetups(*onDevice, m_session.setup), this);
+    // What sending will change, against what the device holds now: another
+    // PC or a script may have changed it since this program last saw it.
+    auto onDevice = std::make_unique<SetupData>(m_session.setup);
+    if (readDeviceSetup(*onDevice)) {
+        const QStringList changes = diffSetups(*onDevice, m_session.setup);
+        if (changes.isEmpty()) {
+            m_prompts.message(Prompts::Icon::Information, windowTitle(),
+                              u"Das Setup im KVT stimmt mit diesem Setup überein."_s);
+            return;
+        }
+        SendDiffDialog ask(changes, this);
         if (ask.exec() != QDialog::Accepted) return;
+    } else {
+        // Closed before the read ended: the download still runs, nothing is sent.
+        if (m_readingDeviceSetup) return;
+        if (!m_prompts.askDefaultNo(
+                windowTitle(), u"Das Setup im KVT konnte nicht gelesen werden. Trotzdem senden?"_s))
+            return;
+    }
+    if (!m_session.link.isConnected()) {
+        m_prompts.message(Prompts::Icon::Information, windowTitle(), mainText(3));
+        return;
     }
     const EncodedImage image = encodeSetupImage(m_session.setup, m_session.now());
     m_session.link.prepareSetupUpload(bytesOf(image.bytes));
     m_session.link.pending().pendingSetupSend = true;
-    m_deviceSetups->sending();
     showTransferDialog();
+}
+
+bool MainWindow::readDeviceSetup(SetupData& into) {
+    bool whole = false;
+    m_readingDeviceSetup = true;
+    m_session.link.setSetupImageReader([&into, &whole](std::span<const std::uint8_t> image) {
+        const DecodeStatus status = decodeSetupImage(image, into);
+        whole = status == DecodeStatus::Ok;
+        return status;
+    });
+    m_session.link.pending().pendingSetupLoad = true;
+    showTransferDialog();
+    // Should the dialog have closed with the download still running, a late
+    // image must not land in `into`, which is gone by then.
+    if (m_readingDeviceSetup)
+        m_session.link.setSetupImageReader(
+            [](std::span<const std::uint8_t>) { return DecodeStatus::GlobalRestored; });
+    return whole;
+}
+
+void MainWindow::endDeviceSetupRead() {
+    if (!m_readingDeviceSetup) return;
+    m_readingDeviceSetup = false;
+    m_session.link.setSetupImageReader(setupImageReader(m_session.setup));
 }
 
 void MainWindow::loadSetup() {

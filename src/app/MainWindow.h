@@ -14,6 +14,7 @@
 #include "core/Prompts.h"
 #include "editor/EditorPicture.h"
 #include "i18n/LanguageSet.h"
+#include "setup/SetupData.h"
 
 class QDialog;
 class QLabel;
@@ -33,7 +34,6 @@ class ChangePasswordDialog;
 class LiveWindow;
 class ToolboxWindow;
 class DeviceSettingsWindow;
-class DeviceSetupMemory;
 class AlarmDialog;
 namespace i18n {
 class Relabeler;
@@ -128,6 +128,11 @@ private:
     QString linkText(const LinkText& text) const;
     void setStatus(int panel, const QString& text, StatusColour colour);
     void showTransferDialog();
+    // Downloads the connected device's setup into `into` (which starts as a
+    // copy of the program's setup), leaving the program's setup alone. True
+    // when the image was read whole.
+    bool readDeviceSetup(SetupData& into);
+    void endDeviceSetupRead();
     void afterWholeSetupChange();
     void placeEditor();
     QToolButton* addToolButton(int number, int image, QAction* action);
@@ -149,7 +154,9 @@ private:
     QLabel* m_questionLabels[4] = {};  // Label1..Label4: reset and clock questions
     QTimer m_counterTimer;
     std::function<void()> m_counterExport;
-    DeviceSetupMemory* m_deviceSetups = nullptr;
+    // Set while "Setup senden" reads the device's setup into a copy: the
+    // download is not the program's and its end is not announced.
+    bool m_readingDeviceSetup = false;
 };
 
 }  // namespace quorva

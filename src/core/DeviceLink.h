@@ -50,6 +50,10 @@ public:
     DeviceLink(SetupImageReader readSetup, const Timings& timings, QObject* parent = nullptr);
     ~DeviceLink() override;
 
+    // Replaces what downloaded setup images are read with, e.g. to read one
+    // into a setup other than the program's.
+    void setSetupImageReader(SetupImageReader reader) { m_readSetup = std::move(reader); }
+
     // --- connection -----------------------------------------------------
     void connectToDevice(const QString& host, quint16 port);
     // Closes the socket unless it is already closed; the closed path follows.

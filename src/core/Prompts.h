@@ -19,6 +19,9 @@ public:
     virtual bool ask(const QString& title, const QString& text) = 0;
     // The same as a warning box.
     virtual bool askWarning(const QString& title, const QString& text) = 0;
+    // A question with Yes and No whose default is No: asked before something
+    // reaches a device that the operator may not have meant.
+    virtual bool askDefaultNo(const QString& title, const QString& text) = 0;
     // A question with OK and Cancel; true for OK.
     virtual bool confirm(const QString& title, const QString& text) = 0;
     // File dialogs; an empty result means cancelled. `filter` is in Qt's form

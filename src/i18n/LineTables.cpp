@@ -236,6 +236,7 @@ constexpr auto kNetConF = [] {
     t.caps(71,
            {u"LMDGroupBox13", u"LMDCheckBox6", u"LMDGroupBox15", u"LMDGroupBox16", u"LMDCheckBox9",
             u"LMDCheckBox10", u"LMDGroupBox17", u"LMDCheckBox11", u"LMDCheckBox12"});
+    t.messages(80, 80, 12);
     return t.sorted();
 }();
 
@@ -278,12 +279,13 @@ constexpr auto kTimeF = [] {
 }();
 
 constexpr auto kUDPF = [] {
-    Table<23> t;
+    Table<24> t;
     t.title(1);
     t.caps(2, {u"LMDGroupBox2", u"LMDSpeedButton2", u"LMDSpeedButton5", u"LMDSpeedButton6",
                u"LMDSpeedButton8", u"LMDSpeedButton1", u"LMDGroupBox3"});
     t.messages(9, 22, 0);
     t.cap(23, u"LMDScrollText1");
+    t.messages(24, 24, 14);
     return t.sorted();
 }();
 

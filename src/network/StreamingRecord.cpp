@@ -179,7 +179,11 @@ QString rebuildStreamAddress(const StreamAddressParts& p) {
         else if (!p.user.isEmpty())
             out += fromWin1252(p.user) + u'@';
     }
-    out += ipv4Dotted(p.camera);
+    return out + ipv4Dotted(p.camera) + streamAddressTail(p);
+}
+
+QString streamAddressTail(const StreamAddressParts& p) {
+    QString out;
     if (p.hasPort) out += u':' + QString::number(p.port);
     if (!p.path.isEmpty()) out += u'/' + fromWin1252(p.path);
     return out;

@@ -62,6 +62,10 @@ SplitResult splitStreamAddress(const QString& address);
 // if there is one, "/" and the path if there is one.
 QString rebuildStreamAddress(const StreamAddressParts& parts);
 
+// What follows the host in a rebuilt address: ":" and the port if there is
+// one, "/" and the path if there is one.
+QString streamAddressTail(const StreamAddressParts& parts);
+
 // The address the tab composes: scheme, "user[:password]@" when the login is
 // on and the user name is not empty, the four host fields joined by ".", and
 // the type text (directly when it begins with ":", else after "/").

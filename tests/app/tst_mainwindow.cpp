@@ -3,9 +3,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUdpSocket>
 
 #include <cstring>
 
@@ -13,6 +16,7 @@
 #include "i18n/LanguageFile.h"
 #include "i18n/LineTables.h"
 #include "setup/SetupFile.h"
+#include "ui/link/SendDiffDialog.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -38,6 +42,8 @@ private Q_SLOTS:
     void germanFileCarriesTheBuiltInCaptions();
     void everySectionFindsItsWindowAndControls_data();
     void everySectionFindsItsWindowAndControls();
+    void sendButtonsNeverTakeEnter_data();
+    void sendButtonsNeverTakeEnter();
 };
 
 void TestMainWindow::languageAtStart_data() {
@@ -319,6 +325,117 @@ void TestMainWindow::everySectionFindsItsWindowAndControls() {
     const QList<i18n::Section> sections = set.take(*parsed);
     QCOMPARE(sections.size(), i18n::kSectionCount);
     QCOMPARE(app.relabeler.relabel(set, sections), 0);
+}
+
+namespace {
+
+// Every button that sends something to a device, by window and object name.
+// clang-format off
+const QList<std::pair<QString, QStringList>> kSendButtons = {
+    {u"TNetConF"_s,         {u"LMDSpeedButton6"_s, u"LMDSpeedButton11"_s, u"LMDSpeedButton8"_s,
+                             u"LMDSpeedButton3"_s}},
+    {u"TUDPF"_s,            {u"LMDSpeedButton6"_s}},
+    {u"TFirmF"_s,           {u"LMDSpeedButton3"_s}},
+    {u"TCPassF"_s,          {u"LMDSpeedButton8"_s}},
+    {u"TToolboxF"_s,        {u"Button1"_s, u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button5"_s,
+                             u"Button6"_s, u"Button7"_s}},
+    {u"SendDiffDialog"_s,   {u"SendButton"_s}},
+};
+// clang-format on
+
+QStringList sendButtonsOf(const QString& window) {
+    for (const auto& [name, buttons] : kSendButtons)
+        if (name == window) return buttons;
+    return {};
+}
+
+}  // namespace
+
+void TestMainWindow::sendButtonsNeverTakeEnter_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("tab");
+    // clang-format off
+    QTest::newRow("network settings, KVT-Netzwerk")    << u"TNetConF"_s       << 0;
+    QTest::newRow("network settings, Streaming")       << u"TNetConF"_s       << 1;
+    QTest::newRow("network settings, Monitoring")      << u"TNetConF"_s       << 2;
+    QTest::newRow("network settings, Time-Sync Server") << u"TNetConF"_s      << 3;
+    QTest::newRow("discovery")                         << u"TUDPF"_s          << -1;
+    QTest::newRow("firmware")                          << u"TFirmF"_s         << -1;
+    QTest::newRow("password change")                   << u"TCPassF"_s        << -1;
+    QTest::newRow("toolbox")                           << u"TToolboxF"_s      << -1;
+    QTest::newRow("setup comparison")                  << u"SendDiffDialog"_s << -1;
+    // clang-format on
+}
+
+// No send button is a default or auto-default button, none has the focus
+// when its window or tab opens, and Enter where the focus then is sends
+// nothing. Every window's buttons are walked, so that a send button added
+// later without a row above fails here.
+void TestMainWindow::sendButtonsNeverTakeEnter() {
+    QFETCH(QString, window);
+    QFETCH(int, tab);
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    // Discovery, once shown, asks a socket of this test on loopback.
+    QUdpSocket nobody;
+    QVERIFY(nobody.bind(QHostAddress::LocalHost, 0));
+    app.windows->udp.client().setSettings({QHostAddress::LocalHost, nobody.localPort()});
+    SendDiffDialog diff({u"setup 1 / alarm area 1 / match %: 33 -> 50"_s}, &app.form());
+
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    int walked = 0;
+    for (QWidget* w : windows) {
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            if (b->window() != w) continue;  // a window of its own, walked by itself
+            ++walked;
+            const bool listed = sendButtonsOf(w->objectName()).contains(b->objectName());
+            if (b->text().contains(u"send"_s, Qt::CaseInsensitive))
+                QVERIFY2(listed, qPrintable(w->objectName() + u" "_s + b->objectName() +
+                                            u" sends but is not listed"_s));
+            if (!listed) continue;
+            QVERIFY2(!b->isDefault() && !b->autoDefault(),
+                     qPrintable(w->objectName() + u" "_s + b->objectName()));
+        }
+    }
+    QVERIFY(walked > 100);
+
+    QWidget* target = nullptr;
+    for (QWidget* w : windows)
+        if (w->objectName() == window) target = w;
+    QVERIFY(target);
+    QList<QPushButton*> sends;
+    for (const QString& name : sendButtonsOf(window)) {
+        QPushButton* b = nullptr;
+        for (QPushButton* c : target->findChildren<QPushButton*>(name))
+            if (c->window() == target) b = c;
+        QVERIFY2(b, qPrintable(name));
+        sends << b;
+    }
+    if (tab >= 0) target->findChild<QTabWidget*>(u"LMDPageControl1"_s)->setCurrentIndex(tab);
+    target->show();
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    if (tab >= 0) {
+        // A tab chosen while the window is open gets the same treatment.
+        auto* tabs = target->findChild<QTabWidget*>(u"LMDPageControl1"_s);
+        tabs->setCurrentIndex((tab + 1) % tabs->count());
+        tabs->setCurrentIndex(tab);
+    }
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY2(!sends.contains(qobject_cast<QPushButton*>(focused)),
+             qPrintable(focused->objectName()));
+    QList<std::shared_ptr<QSignalSpy>> clicks;
+    for (QPushButton* b : sends) clicks << std::make_shared<QSignalSpy>(b, &QPushButton::clicked);
+    QTest::keyClick(focused, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target,
+                    Qt::Key_Enter);
+    for (int i = 0; i < sends.size(); ++i)
+        QVERIFY2(clicks[i]->isEmpty(), qPrintable(sends[i]->objectName()));
+    QVERIFY(!app.windows->send.isVisible());
+    QVERIFY(!app.session.link.pending().pendingNetworkSend);
+    QVERIFY(app.prompts.unexpected.isEmpty());
+    target->hide();
 }
 
 QTEST_MAIN(TestMainWindow)

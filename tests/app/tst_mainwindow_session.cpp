@@ -1,5 +1,5 @@
 // How a connection ends as the main window shows it (quitting, the device
-// dropping it) and "Setup senden" showing what it will change on the device.
+// dropping it) and "Setup senden" comparing with what the device holds.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <cstring>
+#include <memory>
 
 #include "AppFixture.h"
 #include "DeviceFixture.h"
@@ -28,11 +31,15 @@ std::unique_ptr<kvtsim::Device> startQuietDevice() {
     return test::startDevice(o);
 }
 
-// Answers the next "Setup senden" question: records its lines, presses the button.
+// Answers the next "Setup senden" comparison: records its lines, then
+// clicks `button`, or with no button presses Enter as an operator in a hurry
+// would.
+int shots = 0;  // comparisons rendered so far in this run
+
 struct DiffAnswer {
     QStringList lines;
     bool asked = false;
-    void arm(MainWindow& form, const QString& button) {
+    void arm(MainWindow& form, const QString& button = {}) {
         auto* timer = new QTimer(&form);
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, &form, [this, &form, button, timer] {
@@ -44,12 +51,28 @@ struct DiffAnswer {
             if (auto* list = dialog->findChild<QListWidget*>(u"DiffList"_s))
                 for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
             if (!qEnvironmentVariableIsEmpty("QUORVA_SHOT_DIR"))
-                dialog->grab().save(qEnvironmentVariable("QUORVA_SHOT_DIR") + u"/send_diff.png"_s);
-            QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+                dialog->grab().save(qEnvironmentVariable("QUORVA_SHOT_DIR") +
+                                    u"/send_diff_%1.png"_s.arg(++shots));
+            if (button.isEmpty())
+                QTest::keyClick(dialog, Qt::Key_Return);
+            else
+                QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
         });
         timer->start();
     }
 };
+
+// The setup sends among the requests a spy saw, and how each ended.
+QList<LinkOutcome> setupSends(const QSignalSpy& finished) {
+    QList<LinkOutcome> out;
+    for (const QList<QVariant>& f : finished)
+        if (f[0].value<LinkRequest>() == LinkRequest::SetupSend) out << f[1].value<LinkOutcome>();
+    return out;
+}
+
+bool sameSetup(const SetupData& a, const SetupData& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 QByteArray body(const QByteArray& image) {
     return image.mid(13);
@@ -62,7 +85,9 @@ class TestMainWindowSession : public QObject {
 private Q_SLOTS:
     void connectionEnds_data();
     void connectionEnds();
-    void sendShowsTheChangesFirst();
+    void sendComparesWithTheDevice();
+    void unreadableDeviceSetupIsAsked_data();
+    void unreadableDeviceSetupIsAsked();
 };
 
 void TestMainWindowSession::connectionEnds_data() {
@@ -100,48 +125,125 @@ void TestMainWindowSession::connectionEnds() {
     QCOMPARE(app.form().statusText(2), QString());
 }
 
-void TestMainWindowSession::sendShowsTheChangesFirst() {
+// Two sessions, one device: every "Setup senden" compares with what the
+// device holds at that moment, whoever changed it.
+void TestMainWindowSession::sendComparesWithTheDevice() {
     auto device = startQuietDevice();
+    const QByteArray fresh = device->setupImage();
+
+    // A first session configures the device; its comparison is against the
+    // device's defaults, read before the send.
+    auto first = std::make_unique<AppFixture>(QStringList{u"Deutsch.txt"_s, u"Language.ini"_s});
+    first->windows->applyLanguage();
+    QVERIFY(connectAndLogin(*first, *device));
+    first->session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 33;
+    first->session.setup.global.managementSystem = 1;
+    QSignalSpy firstFinished(&first->session.link, &DeviceLink::requestFinished);
+    DiffAnswer configure;
+    configure.arm(first->form(), u"SendButton"_s);
+    first->form().sendSetup();
+    QVERIFY(configure.asked);
+    QCOMPARE(configure.lines, QStringList({u"setup 1 / alarm area 1 / match %: 40 -> 33"_s,
+                                           u"management system: 0 -> 1"_s}));
+    QTRY_COMPARE(setupSends(firstFinished), QList<LinkOutcome>{LinkOutcome::Done});
+    const QByteArray configured = device->setupImage();
+    QVERIFY(body(configured) != body(fresh));
+
+    // Sent again unchanged: nothing differs, so nothing is sent.
+    first->prompts.shown.clear();
+    first->form().sendSetup();
+    QCOMPARE(first->prompts.messages(),
+             QStringList{u"Das Setup im KVT stimmt mit diesem Setup überein."_s});
+    QVERIFY(!first->form().findChild<SendDiffDialog*>());
+    QCOMPARE(setupSends(firstFinished).size(), 1);
+    first->form().disconnectDevice();
+
+    // A fresh session holds the defaults: its first send lists what it would
+    // undo, and Enter (the default, "Abbruch") leaves the device as it is.
+    // Neither the read nor the answer touch the program's setup.
+    {
+        AppFixture second({u"Deutsch.txt"_s, u"Language.ini"_s});
+        second.windows->applyLanguage();
+        QVERIFY(connectAndLogin(second, *device));
+        auto before = std::make_unique<SetupData>(second.session.setup);
+        QSignalSpy replaced(&second.form(), &MainWindow::setupReplaced);
+        QSignalSpy finished(&second.session.link, &DeviceLink::requestFinished);
+        DiffAnswer enter;
+        enter.arm(second.form());
+        second.form().sendSetup();
+        QVERIFY(enter.asked);
+        QCOMPARE(enter.lines, QStringList({u"setup 1 / alarm area 1 / match %: 33 -> 40"_s,
+                                           u"management system: 1 -> 0"_s}));
+        QVERIFY(setupSends(finished).isEmpty());
+        QCOMPARE(device->setupImage(), configured);
+        QVERIFY(sameSetup(second.session.setup, *before));
+        QVERIFY(replaced.isEmpty());
+
+        // This session changes the device behind the first one's back.
+        second.session.setup.setups[1].banks[0].alarmArea[2].matchPercent = 60;
+        second.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 33;
+        second.session.setup.global.managementSystem = 1;
+        DiffAnswer send;
+        send.arm(second.form(), u"SendButton"_s);
+        second.form().sendSetup();
+        QCOMPARE(send.lines, QStringList{u"setup 2 / alarm area 1 / match %: 40 -> 60"_s});
+        QTRY_COMPARE(setupSends(finished), QList<LinkOutcome>{LinkOutcome::Done});
+        QVERIFY(second.prompts.unexpected.isEmpty());
+        second.form().disconnectDevice();
+    }
+
+    // The first session, back again, sees the device's change among its own.
+    QVERIFY(connectAndLogin(*first, *device));
+    first->session.setup.global.alarmOverTcp = 0;
+    const QByteArray changedElsewhere = device->setupImage();
+    DiffAnswer cancel;
+    cancel.arm(first->form(), u"CancelButton"_s);
+    first->form().sendSetup();
+    QCOMPARE(cancel.lines, QStringList({u"setup 2 / alarm area 1 / match %: 60 -> 40"_s,
+                                        u"alarm over TCP/IP: on -> off"_s}));
+    QCOMPARE(device->setupImage(), changedElsewhere);
+    QCOMPARE(setupSends(firstFinished).size(), 1);
+    QVERIFY(first->prompts.unexpected.isEmpty());
+}
+
+void TestMainWindowSession::unreadableDeviceSetupIsAsked_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Nein sends nothing") << false;
+    QTest::newRow("Ja sends") << true;
+}
+
+// When the device's setup cannot be read, the operator decides; No is the
+// default, and the failed read leaves the program's setup alone.
+void TestMainWindowSession::unreadableDeviceSetupIsAsked() {
+    QFETCH(bool, answer);
+    auto device = startQuietDevice();
+    QVERIFY(device->addFault(u"no-reply:107"_s));
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
-    QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
-    const QDateTime when = QDateTime::currentDateTime();
-    AlarmArea& area = app.session.setup.setups[0].banks[0].alarmArea[2];
-
-    // Nothing known of the device's setup yet: sent without a question.
-    area.matchPercent = 33;
-    app.form().sendSetup();
-    QTRY_COMPARE(finished.size(), 1);
-    QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
-    QVERIFY(!app.form().findChild<SendDiffDialog*>());
-
-    // Now the device holds what was sent; "Abbruch" sends nothing.
-    area.matchPercent = 50;
-    const QByteArray before = device->setupImage();
-    DiffAnswer cancel;
-    cancel.arm(app.form(), u"CancelButton"_s);
-    app.form().sendSetup();
-    QVERIFY(cancel.asked);
-    QCOMPARE(cancel.lines, QStringList{u"setup 1 / alarm area 1 / match %: 33 -> 50"_s});
-    QCOMPARE(device->setupImage(), before);
-    QCOMPARE(finished.size(), 1);
-
-    // After a download the comparison is against what was loaded; "Senden" sends.
-    QSignalSpy loaded(&app.session.link, &DeviceLink::setupLoaded);
-    app.form().loadSetup();
-    QTRY_COMPARE(loaded.size(), 1);
-    QTRY_COMPARE(finished.size(), 2);
-    QCOMPARE(area.matchPercent, 33);
     app.session.setup.global.alarmOverTcp = 0;
-    DiffAnswer send;
-    send.arm(app.form(), u"SendButton"_s);
+    auto before = std::make_unique<SetupData>(app.session.setup);
+    const QByteArray held = device->setupImage();
+    QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
+    app.prompts.shown.clear();
+    app.prompts.answers << answer;
     app.form().sendSetup();
-    QVERIFY(send.asked);
-    QCOMPARE(send.lines, QStringList{u"alarm over TCP/IP: on -> off"_s});
-    QTRY_COMPARE(finished.size(), 3);
-    QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
-    QCOMPARE(body(device->setupImage()), body(encodeSetupImage(app.session.setup, when).bytes));
+    QVERIFY(!app.form().findChild<SendDiffDialog*>());
+    QCOMPARE(app.prompts.shown.size(), 1);
+    const ScriptedPrompts::Shown& asked = app.prompts.shown.constFirst();
+    QCOMPARE(asked.kind, ScriptedPrompts::Shown::Question);
+    QCOMPARE(asked.text, u"Das Setup im KVT konnte nicht gelesen werden. Trotzdem senden?"_s);
+    QVERIFY(asked.defaultNo);
+    QVERIFY(sameSetup(app.session.setup, *before));
+    if (answer) {
+        QTRY_COMPARE(setupSends(finished), QList<LinkOutcome>{LinkOutcome::Done});
+        const QDateTime when = QDateTime::currentDateTime();
+        QCOMPARE(body(device->setupImage()), body(encodeSetupImage(app.session.setup, when).bytes));
+    } else {
+        QVERIFY(setupSends(finished).isEmpty());
+        QVERIFY(!app.session.link.pending().pendingSetupSend);
+        QCOMPARE(device->setupImage(), held);
+    }
     QVERIFY(app.prompts.unexpected.isEmpty());
 }
 

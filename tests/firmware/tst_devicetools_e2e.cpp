@@ -178,6 +178,7 @@ void TestDeviceToolsE2e::findConnectProgramAndAsk() {
             editor->selectAll();
             QTest::keyClicks(editor, u"127.0.0.5"_s);
             click(&w.udp, u"LMDSpeedButton5"_s);
+            b.fx.prompts.answers << true;  // the re-addressing is asked first
             click(&w.udp, u"LMDSpeedButton6"_s);
             return QTest::qWaitFor([&] { return !b.fx.session.link.isConnected(); }, 10000) &&
                    QTest::qWaitFor([&] { return grid->item(0, 1)->text() == u"127.0.0.5"_s; },

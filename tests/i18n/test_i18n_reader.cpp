@@ -204,7 +204,8 @@ void TestI18nReader::messageEntries_data() {
     QTest::newRow("TNetConF 0")  << Section::NetConF << 0  << 40;
     QTest::newRow("TNetConF 1")  << Section::NetConF << 1  << 44;
     QTest::newRow("TNetConF 11") << Section::NetConF << 11 << 54;
-    QTest::newRow("TNetConF 12") << Section::NetConF << 12 << 0;
+    QTest::newRow("TNetConF 12") << Section::NetConF << 12 << 80;
+    QTest::newRow("TNetConF 13") << Section::NetConF << 13 << 0;
     QTest::newRow("TNetF 0")     << Section::NetF    << 0  << 18;
     QTest::newRow("TNetF 14")    << Section::NetF    << 14 << 32;
     QTest::newRow("TSendF 0")    << Section::SendF   << 0  << 0;
@@ -215,6 +216,7 @@ void TestI18nReader::messageEntries_data() {
     QTest::newRow("TTimeF 6")    << Section::TimeF   << 6  << 26;
     QTest::newRow("TUDPF 0")     << Section::UDPF    << 0  << 9;
     QTest::newRow("TUDPF 13")    << Section::UDPF    << 13 << 22;
+    QTest::newRow("TUDPF 14")    << Section::UDPF    << 14 << 24;
     QTest::newRow("TVidF 0")     << Section::VidF    << 0  << 13;
     QTest::newRow("TVidF 1")     << Section::VidF    << 1  << 0;
     QTest::newRow("TDvrF 0")     << Section::DVRF    << 0  << 0;

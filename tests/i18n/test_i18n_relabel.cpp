@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +128,9 @@ private Q_SLOTS:
     void dialogNamesDoNotLeakIntoTheMainWindow();
     void languageSwitchWithShippedFiles();
     void startFromLanguageIni();
+    void qtLanguageOfAFile_data();
+    void qtLanguageOfAFile();
+    void standardButtonsFollowTheLanguageFile();
 };
 
 void TestI18nRelabel::spotChecks_data() {
@@ -499,6 +504,59 @@ void TestI18nRelabel::startFromLanguageIni() {
                  LanguageIniResult::Status::Ok);
         QCOMPARE(f.read(Section::Unit1, u"D1"_s), u"Datei"_s);
     }
+}
+
+void TestI18nRelabel::qtLanguageOfAFile_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("German") << u"Deutsch.txt"_s << u"de"_s;
+    QTest::newRow("German in a folder, other case") << u"/opt/x/deutsch.TXT"_s << u"de"_s;
+    QTest::newRow("English") << u"English.txt"_s << QString();
+    QTest::newRow("another name") << u"Deutsch2.txt"_s << QString();
+    QTest::newRow("a folder named so") << u"/Deutsch/Other.txt"_s << QString();
+}
+
+void TestI18nRelabel::qtLanguageOfAFile() {
+    QFETCH(QString, path);
+    QFETCH(QString, language);
+    QCOMPARE(qtLanguageFor(path), language);
+}
+
+// The standard buttons of a message box, as it shows them.
+static QStringList standardButtonTexts() {
+    QMessageBox box(QMessageBox::Question, u"t"_s, u"q"_s,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+    QStringList out;
+    for (QMessageBox::StandardButton b :
+         {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+        out << box.button(b)->text().remove(u'&');
+    return out;
+}
+
+void TestI18nRelabel::standardButtonsFollowTheLanguageFile() {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(QDir(folder).filePath(u"qtbase_de.qm"_s)))
+        QSKIP(
+            qPrintable(u"Qt's German translation qtbase_de.qm is not installed in %1 "
+                       u"(Debian package qt6-translations-l10n)"_s.arg(folder)));
+    const QStringList german{u"Ja"_s, u"Nein"_s, u"OK"_s, u"Abbrechen"_s};
+    const QStringList english{u"Yes"_s, u"No"_s, u"OK"_s, u"Cancel"_s};
+    const QDir lang(langDir());
+    Fixture f;
+    QVERIFY(applyLanguageFile(lang.filePath(u"Deutsch.txt"_s), f.set, f.relabeler));
+    QCOMPARE(standardButtonTexts(), german);
+    QVERIFY(applyLanguageFile(lang.filePath(u"English.txt"_s), f.set, f.relabeler));
+    QCOMPARE(standardButtonTexts(), english);
+    QVERIFY(applyLanguageFile(lang.filePath(u"Deutsch.txt"_s), f.set, f.relabeler));
+    QCOMPARE(standardButtonTexts(), german);
+    // An unreadable file leaves the language as it is.
+    QVERIFY(!applyLanguageFile(lang.filePath(u"none.txt"_s), f.set, f.relabeler));
+    QCOMPARE(standardButtonTexts(), german);
+    QVERIFY(applyLanguageFile(lang.filePath(u"English.txt"_s), f.set, f.relabeler));
+    // The shipped Language.ini names the German file.
+    QCOMPARE(applyLanguageAtStart(langDir(), f.set, f.relabeler), LanguageIniResult::Status::Ok);
+    QCOMPARE(standardButtonTexts(), german);
+    QVERIFY(applyLanguageFile(lang.filePath(u"English.txt"_s), f.set, f.relabeler));
 }
 
 QTEST_MAIN(TestI18nRelabel)

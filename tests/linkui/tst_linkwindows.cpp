@@ -5,6 +5,7 @@
 // what the windows show.
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QHostInfo>
@@ -168,6 +169,8 @@ private Q_SLOTS:
     void connectRefused();
     void portField();
     void addressListPersisted();
+    void cancelWritesNothing_data();
+    void cancelWritesNothing();
     void lastRowStays();
     void chooseRow();
     void pcInfo();
@@ -701,6 +704,97 @@ void TestLinkWindows::addressListPersisted() {
     again.net.show();
     QCOMPARE(gridRows(again.net),
              (QStringList{u"|||"_s, u"drei|||"_s, u"|||"_s, u"Lager|127.0.0.1|8181|kvt-lager"_s}));
+    QVERIFY(rig.prompts.unexpected.isEmpty());
+}
+
+// How the window is closed after the list was changed.
+enum class CloseBy { Escape, TitleBar, CloseButton };
+
+void TestLinkWindows::cancelWritesNothing_data() {
+    QTest::addColumn<CloseBy>("closeBy");
+    QTest::addColumn<bool>("fileBefore");
+    QTest::addColumn<bool>("editNewRow");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("Esc after a new entry") << CloseBy::Escape << true << false << false;
+    QTest::newRow("Esc after a new entry typed into") << CloseBy::Escape << true << true << false;
+    QTest::newRow("title bar after a new entry") << CloseBy::TitleBar << true << false << false;
+    QTest::newRow("Esc, no file yet") << CloseBy::Escape << false << false << false;
+    QTest::newRow("Schliessen writes") << CloseBy::CloseButton << true << true << true;
+    QTest::newRow("Schliessen writes, no file yet")
+        << CloseBy::CloseButton << false << false << true;
+}
+
+void TestLinkWindows::cancelWritesNothing() {
+    QFETCH(CloseBy, closeBy);
+    QFETCH(bool, fileBefore);
+    QFETCH(bool, editNewRow);
+    QFETCH(bool, written);
+
+    // LF line ends, which the program itself never writes: rewriting the
+    // same list would show.
+    const QByteArray before = "4\n2\nA\n127.0.0.1\n81\nkvt-a\n";
+    const QString path = m_dir->filePath(u"Network.ini"_s);
+    if (fileBefore) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before), before.size());
+    }
+    const int rowsBefore = fileBefore ? 1 : network::AddressList::kDesignedRows;
+
+    Rig rig;
+    Windows w(rig, m_dir->path());
+    w.net.show();
+    QCOMPARE(grid(w.net)->rowCount(), rowsBefore);
+    const QStringList shownBefore = gridRows(w.net);
+    click(&w.net, u"LMDSpeedButton7"_s);  // "Neuer Eintrag"
+    QCOMPARE(grid(w.net)->rowCount(), rowsBefore + 1);
+    if (editNewRow) {
+        click(&w.net, u"LMDSpeedButton5"_s);  // "Eintrag editieren" down
+        QVERIFY(editCell(w.net, rowsBefore, 0, u"Lager"_s));
+        click(&w.net, u"LMDSpeedButton5"_s);  // up: commits
+        QCOMPARE(w.net.addressList().cell(rowsBefore, 0), u"Lager"_s);
+    }
+
+    switch (closeBy) {
+        case CloseBy::Escape: {
+            QWidget* focus = w.net.focusWidget();
+            QTest::keyClick(focus ? focus : &w.net, Qt::Key_Escape);
+            break;
+        }
+        case CloseBy::TitleBar: {
+            QCloseEvent event;
+            QApplication::sendEvent(&w.net, &event);
+            break;
+        }
+        case CloseBy::CloseButton:
+            click(&w.net, u"LMDSpeedButton4"_s);
+            break;
+    }
+    QVERIFY(!w.net.isVisible());
+
+    QFile f(path);
+    if (written) {
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const auto read = network::parseAddressList(f.readAll());
+        QCOMPARE(read.status, network::AddressListRead::Status::Ok);
+        QCOMPARE(read.list.rowCount(), rowsBefore + 1);
+        QCOMPARE(read.list.cell(rowsBefore, 0), editNewRow ? u"Lager"_s : QString());
+    } else if (fileBefore) {
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    } else {
+        QVERIFY(!f.exists());
+    }
+
+    // Opened again, the window shows what the file holds, not the cancelled row.
+    w.net.show();
+    if (written) {
+        QCOMPARE(grid(w.net)->rowCount(), rowsBefore + 1);
+    } else {
+        QCOMPARE(gridRows(w.net), shownBefore);
+        QCOMPARE(w.net.addressList().rowCount(), rowsBefore);
+    }
     QVERIFY(rig.prompts.unexpected.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 // also after the device restarts from its state folder; the camera scan
 // lists the device's cameras.
 
+#include <QApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,12 +71,41 @@ CliRun runCli(const QStringList& args, quint16 port) {
     return quorva::test::runCli(QStringLiteral(QUORVA_CLI), args, port);
 }
 
+// The record a tab sends, as the device holds it.
+QByteArray recordOf(kvtsim::Device& device, DeviceSettingsWindow::Tab tab) {
+    switch (tab) {
+        case DeviceSettingsWindow::Tab::Network:
+            return device.networkRecord();
+        case DeviceSettingsWindow::Tab::Streaming:
+            return device.streamingRecord();
+        case DeviceSettingsWindow::Tab::Monitoring:
+            return device.monitoringRecord();
+        case DeviceSettingsWindow::Tab::TimeServer:
+            return device.ntpRecord();
+    }
+    return {};
+}
+
+QList<QByteArray> allRecords(kvtsim::Device& device) {
+    return {device.networkRecord(), device.streamingRecord(), device.monitoringRecord(),
+            device.ntpRecord()};
+}
+
+QList<int> changedBytes(const QByteArray& before, const QByteArray& after) {
+    QList<int> out;
+    for (int i = 0; i < std::max(before.size(), after.size()); ++i)
+        if (u8(before, i) != u8(after, i)) out << i;
+    return out;
+}
+
 }  // namespace
 
 class TestNetConfE2e : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyTabSetsAndReadsBackAcrossARestart();
+    void unreadValuesAreNotSentUnasked_data();
+    void unreadValuesAreNotSentUnasked();
     void cameraScanListsTheDevicesCameras();
     void cameraScanRefused();
     void deviceTimeWithoutTimeServer();
@@ -115,8 +145,9 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
         QCOMPARE(u8(net, 32), 240);
         QCOMPARE(u8(net, 34), 1);
 
-        // Streaming.
+        // Streaming, set without reading it first: sent once the operator says so.
         win.w.selectTab(DeviceSettingsWindow::Tab::Streaming);
+        win.rig.prompts.answers << true;
         win.tick(u"LMDCheckBox3"_s);
         win.choose(u"ComboBox1"_s, 1);
         win.tick(u"LMDCheckBox4"_s);
@@ -193,6 +224,96 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
     QCOMPARE(win.child<QComboBox>(u"LMDComboBox2"_s)->currentText(), u"-0.5"_s);
     QCOMPARE(win.child<QComboBox>(u"LMDComboBox1"_s)->currentText(), u"4"_s);
     QVERIFY(win.child<QCheckBox>(u"LMDCheckBox2"_s)->isChecked());
+}
+
+void TestNetConfE2e::unreadValuesAreNotSentUnasked_data() {
+    QTest::addColumn<DeviceSettingsWindow::Tab>("tab");
+    QTest::addColumn<QString>("sendButton");
+    QTest::addColumn<QString>("readButton");
+    QTest::addColumn<QString>("field");  // a line edit typed into, or a combo box chosen in
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QList<int>>("bytes");  // what the change moves in the device's record
+    using Tab = DeviceSettingsWindow::Tab;
+    // clang-format off
+    QTest::newRow("KVT-Netzwerk")     << Tab::Network    << u"LMDSpeedButton6"_s  << u"LMDSpeedButton7"_s
+                                      << u"LMDMaskEdit16"_s << u"7"_s << QList<int>{11};
+    QTest::newRow("Streaming")        << Tab::Streaming  << u"LMDSpeedButton11"_s << u"LMDSpeedButton12"_s
+                                      << u"LMDEdit6"_s << u"cam"_s << QList<int>{248, 249, 250, 251};
+    QTest::newRow("Monitoring")       << Tab::Monitoring << u"LMDSpeedButton8"_s  << u"LMDSpeedButton9"_s
+                                      << u"LMDMaskEdit28"_s << u"33"_s << QList<int>{3};
+    QTest::newRow("Time-Sync Server") << Tab::TimeServer << u"LMDSpeedButton3"_s  << u"LMDSpeedButton4"_s
+                                      << u"LMDComboBox1"_s << u"2"_s << QList<int>{4};
+    // clang-format on
+}
+
+// Per tab, on a window opened fresh: Enter sends nothing; a send without a
+// read asks, and No leaves the device as it is; a read, one change and a send
+// change exactly that on the device, without a question.
+void TestNetConfE2e::unreadValuesAreNotSentUnasked() {
+    QFETCH(DeviceSettingsWindow::Tab, tab);
+    QFETCH(QString, sendButton);
+    QFETCH(QString, readButton);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QList<int>, bytes);
+    QTemporaryDir state;
+    Device d(state.path());
+    QVERIFY(d.started);
+    Session s(d.device->tcpPort());
+    QVERIFY(s.loggedIn);
+    Window& win = s.win;
+    auto& prompts = win.rig.prompts;
+    const QList<QByteArray> fresh = allRecords(*d.device);
+    if (qEnvironmentVariableIsSet("QUORVA_NET_SHOW"))
+        qInfo().noquote() << "before Enter:\n"
+                          << runCli({u"net"_s, u"show"_s}, d.device->tcpPort()).out;
+
+    // Opened on the tab as the operator opens it, Enter pressed once.
+    win.w.hide();
+    win.w.selectTab(tab);
+    win.w.show();
+    // The window's own focus field: where Enter goes once the window is active.
+    QWidget* focused = win.w.focusWidget();
+    QVERIFY(focused);
+    QVERIFY(focused->objectName() != sendButton);
+    QTest::keyClick(focused, Qt::Key_Return);
+    QVERIFY(win.idle());
+    QCOMPARE(allRecords(*d.device), fresh);
+    QVERIFY(prompts.shown.isEmpty());
+    if (qEnvironmentVariableIsSet("QUORVA_NET_SHOW"))
+        qInfo().noquote() << "after Enter:\n"
+                          << runCli({u"net"_s, u"show"_s}, d.device->tcpPort()).out;
+
+    // Sent without reading: asked, No is the default and the answer.
+    prompts.answers << false;
+    win.click(sendButton);
+    QVERIFY(win.idle());
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(prompts.shown[0].kind, quorva::test::ScriptedPrompts::Shown::Question);
+    QVERIFY(prompts.shown[0].defaultNo);
+    QCOMPARE(prompts.shown[0].text, win.table.at(12));
+    QCOMPARE(allRecords(*d.device), fresh);
+
+    // Read, one change, send: no question, and only that change arrives.
+    prompts.shown.clear();
+    win.click(readButton);
+    QVERIFY(win.idle());
+    if (win.w.findChild<QComboBox*>(field))
+        win.choose(field, value.toInt());
+    else
+        win.type(field, value);
+    win.click(sendButton);
+    QVERIFY(win.idle());
+    QVERIFY(prompts.shown.isEmpty());
+    QCOMPARE(changedBytes(recordOf(*d.device, tab), fresh[int(tab)]), bytes);
+    for (int other = 0; other < 4; ++other)
+        if (other != int(tab)) QCOMPARE(allRecords(*d.device)[other], fresh[other]);
+
+    // Sent again after that send: still no question.
+    win.click(sendButton);
+    QVERIFY(win.idle());
+    QVERIFY(prompts.shown.isEmpty());
+    QVERIFY(prompts.unexpected.isEmpty());
 }
 
 void TestNetConfE2e::cameraScanListsTheDevicesCameras() {

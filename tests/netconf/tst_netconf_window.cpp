@@ -64,6 +64,8 @@ private Q_SLOTS:
     void streamingComposesSplitsAndRebuilds();
     void streamingRefusesAnAddressThatDoesNotFit();
     void streamingReadWithUnknownMaker();
+    void streamingReadThenSendKeepsWhatWasNotChanged_data();
+    void streamingReadThenSendKeepsWhatWasNotChanged();
     void monitoringKeepsTheNinthByte();
     void scanWithoutConnectionSendsNothing();
     void timeServerTabReadsSendsAndKeepsItsList();
@@ -208,8 +210,10 @@ void TestNetConfWindow::streamingComposesSplitsAndRebuilds() {
     win.type(u"LMDMaskEdit36"_s, u"4"_s);
     QCOMPARE(address->text(), u"http://admin:secret@192.168.1.4/axis-cgi/mjpg/video.cgi"_s);
     win.tick(u"LMDCheckBox12"_s);
+    win.rig.prompts.answers << true;  // never read from this device: asked first
     win.click(u"LMDSpeedButton11"_s);
     QVERIFY(win.idle());
+    QVERIFY(win.rig.prompts.answers.isEmpty());
     const QByteArray sent = lastRequest(peer, 160);
     QCOMPARE(byteAt(sent, 6), 242);
     const QByteArray d = sent.mid(16);
@@ -293,6 +297,103 @@ void TestNetConfWindow::streamingReadWithUnknownMaker() {
     QVERIFY(!win.child<QComboBox>(u"ComboBox2"_s)->isEnabled());
     QCOMPARE(win.child<QLineEdit>(u"LMDEdit4"_s)->text(), u"http://127.0.0.3"_s);
     QVERIFY(win.child<QCheckBox>(u"LMDCheckBox3"_s)->isChecked());
+}
+
+// How the operator changes one thing on the streaming tab after a read.
+enum class Change { Nothing, Type, Choose, Tick };
+
+void TestNetConfWindow::streamingReadThenSendKeepsWhatWasNotChanged_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");     // typed, or the index chosen
+    QTest::addColumn<QList<int>>("bytes");  // what the change moves in the record
+    // clang-format off
+    QTest::newRow("nothing")         << Change::Nothing << QString() << QString() << QList<int>{};
+    QTest::newRow("DNS host name")   << Change::Type << u"LMDEdit6"_s << u"cam"_s
+                                     << QList<int>{248, 249, 250, 251};
+    QTest::newRow("video loss time") << Change::Choose << u"ComboBox4"_s << u"3"_s  // 120
+                                     << QList<int>{232};
+    QTest::newRow("camera address")  << Change::Type << u"LMDMaskEdit36"_s << u"4"_s
+                                     << QList<int>{4, 204};
+    QTest::newRow("user name")       << Change::Type << u"LMDEdit2"_s << u"root"_s
+                                     << QList<int>{6, 7, 8, 9, 10, 11};
+    QTest::newRow("login off")       << Change::Tick << u"LMDCheckBox4"_s << QString()
+                                     << QList<int>{5, 6, 7, 8, 9, 10, 11, 27, 28, 29};
+    QTest::newRow("JPEG mode")       << Change::Tick << u"LMDCheckBox12"_s << QString()
+                                     << QList<int>{233};
+    QTest::newRow("DNS search")      << Change::Tick << u"LMDCheckBox11"_s << QString()
+                                     << QList<int>{247};
+    // clang-format on
+}
+
+// A read record whose port, path and type are not what the type list would
+// compose: a send after the read gives it back as read, but for the bytes of
+// the one thing the operator changed.
+void TestNetConfWindow::streamingReadThenSendKeepsWhatWasNotChanged() {
+    QFETCH(Change, change);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QList<int>, bytes);
+    QByteArray record(1024, '\0');
+    const auto put = [&record](int at, const QByteArray& b) { record.replace(at, b.size(), b); };
+    put(0, hex("01"
+               "C0A80103"
+               "01"));
+    put(6,
+        "\x05"
+        "admin");
+    put(27,
+        "\x02"
+        "pw");
+    put(48, hex("01"
+                "022A"
+                "00"));  // port 554, http
+    put(64,
+        "\x11"
+        "custom/stream.cgi");
+    put(193,
+        "\x0b"
+        "192.168.1.3");
+    put(225, hex("001122334455"
+                 "01"
+                 "1E"
+                 "00"));
+    put(240, hex("07"
+                 "01"));  // Axis, its second type (":8080/mjpg/video.mjpg")
+
+    Window win;
+    Peer peer;
+    serve(peer, [&](int cmd) { return dataReply(cmd, {{0, record}}); });
+    win.w.show();
+    QVERIFY(win.connectTo(peer.port()));
+    win.w.selectTab(DeviceSettingsWindow::Tab::Streaming);
+    win.click(u"LMDSpeedButton12"_s);
+    QVERIFY(win.idle());
+    QCOMPARE(win.child<QLineEdit>(u"LMDEdit4"_s)->text(),
+             u"http://admin:pw@192.168.1.3:554/custom/stream.cgi"_s);
+
+    switch (change) {
+        case Change::Nothing:
+            break;
+        case Change::Type:
+            win.type(field, value);
+            break;
+        case Change::Choose:
+            win.choose(field, value.toInt());
+            break;
+        case Change::Tick:
+            win.tick(field);
+            break;
+    }
+    win.click(u"LMDSpeedButton11"_s);
+    QVERIFY(win.idle());
+    QVERIFY(win.rig.prompts.shown.isEmpty());
+    const QByteArray sent = lastRequest(peer, 160).mid(16, record.size());
+    QCOMPARE(sent.size(), record.size());
+    QList<int> changed;
+    for (int i = 0; i < record.size(); ++i)
+        if (sent[i] != record[i]) changed << i;
+    QCOMPARE(changed, bytes);
 }
 
 void TestNetConfWindow::monitoringKeepsTheNinthByte() {

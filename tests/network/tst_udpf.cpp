@@ -209,7 +209,14 @@ void TestUdpf::addressChange() {
     });
     QVERIFY(w.showAndSearch());
     w.typeAddress(0, u"127.0.0.9"_s);
+    // Asked first, No the default: No sends nothing, Yes sends once (a
+    // datagram of the first press would reach the peer before the second).
+    w.rig.prompts.answers << false << true;
     click(w.udp.get(), u"LMDSpeedButton6"_s);
+    QCOMPARE(w.udp->statusText(), QString());
+    click(w.udp.get(), u"LMDSpeedButton6"_s);
+    QCOMPARE(w.rig.prompts.shown.size(), 2);
+    QVERIFY(w.rig.prompts.shown[0].defaultNo && w.rig.prompts.shown[1].defaultNo);
     QCOMPARE(w.udp->statusText(), u"U11"_s);
     QTRY_VERIFY_WITH_TIMEOUT(w.peer.count("Set_IP") == 1, 10000);
     QCOMPARE(w.peer.received.value(1), QByteArray("Set_IP\x00\x02\x7F\x00\x00\x09", 12));
@@ -220,6 +227,7 @@ void TestUdpf::addressChange() {
     QTRY_COMPARE(w.peer.count("Call_KVT"), searches);
     QVERIFY(w.searchEnded());
     QCOMPARE(w.udp->statusText(), status);
+    QCOMPARE(w.peer.count("Set_IP"), 1);
     QCOMPARE(w.rig.prompts.messages(), QStringList{});
 }
 

@@ -22,6 +22,7 @@
 #include "setup/TrackingRules.h"
 #include "sim/KvtDevice.h"
 #include "support/Clicks.h"
+#include "ui/link/SendDiffDialog.h"
 #include "ui/schedule/TimeGrid.h"
 #include "ui/tracking/ZoneMap.h"
 
@@ -218,10 +219,22 @@ void TestSetupEditors::editSaveReopenAndSend() {
     QCOMPARE(std::memcmp(&reopened->global, &data.global, sizeof(GlobalBlock)), 0);
     QCOMPARE(std::memcmp(reopened->setups, data.setups, sizeof data.setups), 0);
 
-    // "Setup senden": the device holds exactly the image of the edited setup.
+    // "Setup senden", its comparison answered "Senden": the device holds
+    // exactly the image of the edited setup.
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* ask = app.form().findChild<SendDiffDialog*>();
+        if (!ask || !ask->isVisible()) return;
+        answer.stop();
+        QTest::mouseClick(ask->findChild<QPushButton*>(u"SendButton"_s), Qt::LeftButton);
+    });
+    answer.start();
     app.form().sendSetup();
-    QTRY_VERIFY(!finished.isEmpty());
+    QVERIFY(!answer.isActive());
+    QTRY_VERIFY(!finished.isEmpty() &&
+                finished.last()[0].value<LinkRequest>() == LinkRequest::SetupSend);
     QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
     const QByteArray expected = encodeSetupImage(data, QDateTime::currentDateTime()).bytes;
     QCOMPARE(device->setupImage().mid(13), expected.mid(13));

@@ -18,7 +18,8 @@ public:
         Icon icon = Icon::Information;
         QString title;
         QString text;
-        QString folder;  // file dialogs: the folder (or proposed file) they start in
+        QString folder;          // file dialogs: the folder (or proposed file) they start in
+        bool defaultNo = false;  // questions: No is the default answer
     };
 
     QList<Shown> shown;
@@ -35,6 +36,11 @@ public:
     }
     bool askWarning(const QString& title, const QString& text) override {
         return answer(Icon::Warning, title, text);
+    }
+    bool askDefaultNo(const QString& title, const QString& text) override {
+        const bool yes = answer(Icon::Warning, title, text);
+        shown.last().defaultNo = true;
+        return yes;
     }
     bool confirm(const QString& title, const QString& text) override {
         return answer(Icon::Information, title, text);

@@ -25,6 +25,14 @@ bool QtPrompts::askWarning(const QString& title, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtPrompts::askDefaultNo(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
+                    m_parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool QtPrompts::confirm(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                     m_parent);

@@ -16,6 +16,7 @@ public:
     void message(Icon icon, const QString& title, const QString& text) override;
     bool ask(const QString& title, const QString& text) override;
     bool askWarning(const QString& title, const QString& text) override;
+    bool askDefaultNo(const QString& title, const QString& text) override;
     bool confirm(const QString& title, const QString& text) override;
     QString openFileName(const QString& title, const QString& folder,
                          const QString& filter) override;

@@ -1,7 +1,14 @@
 #include "ui/i18n/Relabeler.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTranslator>
 #include <QWidget>
+
+using namespace Qt::StringLiterals;
 
 namespace quorva::i18n {
 namespace {
@@ -43,9 +50,37 @@ int Relabeler::relabelAll(const LanguageSet& set) {
     return relabel(set, all);
 }
 
+QString qtLanguageFor(const QString& languageFilePath) {
+    const QString name = QFileInfo(languageFilePath).completeBaseName();
+    if (name.compare(u"Deutsch"_s, Qt::CaseInsensitive) == 0) return u"de"_s;
+    return {};
+}
+
+bool applyQtTranslation(const QString& qtLanguage) {
+    // The one translator in force; it belongs to the application object.
+    static QPointer<QTranslator> current;
+    if (current) {
+        QCoreApplication::removeTranslator(current);
+        delete current;
+    }
+    if (qtLanguage.isEmpty()) return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(u"qtbase_"_s + qtLanguage, folder)) {
+        qCWarning(lcI18n) << "Qt's translation" << (u"qtbase_"_s + qtLanguage + u".qm"_s)
+                          << "not found in" << folder << "- standard buttons stay English";
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    current = translator;
+    return true;
+}
+
 bool applyLanguageFile(const QString& path, LanguageSet& set, Relabeler& relabeler) {
     const std::optional<LanguageFile> file = loadLanguageFile(path);
     if (!file) return false;
+    applyQtTranslation(qtLanguageFor(path));
     relabeler.relabel(set, set.take(*file));
     return true;
 }

@@ -37,8 +37,21 @@ private:
     std::array<std::unique_ptr<TextTargets>, kSectionCount> m_targets;
 };
 
-// Reads the language file at `path` into `set` and relabels the windows.
-// False, with nothing changed, when the file cannot be read.
+// The language of Qt's own texts (the standard buttons of message boxes,
+// "OK", "Abbrechen", "Ja", "Nein", and the file dialogs) for a language file:
+// "de" for Deutsch.txt, whatever its folder and letter case; empty, meaning
+// Qt's built-in English, for any other file.
+QString qtLanguageFor(const QString& languageFilePath);
+
+// Puts Qt's translation of `qtLanguage` (qtbase_<language>.qm from Qt's
+// translations folder) in force in place of the one before; an empty
+// language takes it away. False when the translation is not installed: Qt's
+// texts are then English.
+bool applyQtTranslation(const QString& qtLanguage);
+
+// Reads the language file at `path` into `set` and relabels the windows, and
+// puts Qt's translation for it in force. False, with nothing changed, when the
+// file cannot be read.
 bool applyLanguageFile(const QString& path, LanguageSet& set, Relabeler& relabeler);
 
 // At start: reads Language.ini in the program folder and applies the file it

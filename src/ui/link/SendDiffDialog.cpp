@@ -32,9 +32,12 @@ SendDiffDialog::SendDiffDialog(const QStringList& changes, QWidget* parent) : QD
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* send = buttons->addButton(u"Senden"_s, QDialogButtonBox::AcceptRole);
     send->setObjectName(u"SendButton"_s);
+    // Only a click sends: Enter, wherever the focus is, cancels.
+    send->setAutoDefault(false);
     QPushButton* cancel = buttons->addButton(u"Abbruch"_s, QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"CancelButton"_s);
     cancel->setDefault(true);
+    cancel->setFocus();
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

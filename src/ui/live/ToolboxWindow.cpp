@@ -37,7 +37,10 @@ void ToolboxWindow::buildWindow() {
         b->setObjectName(u"Button%1"_s.arg(i + 1));
         b->setAutoDefault(false);
         b->setFixedSize(32, 28);
-        // The frames follow the pointer itself: pressed, released, left.
+        // The frames follow the pointer itself: pressed, released, left. A
+        // key cannot hold an event, so the buttons never take the focus and
+        // the window does not open with an event one key press away.
+        b->setFocusPolicy(Qt::NoFocus);
         b->installEventFilter(this);
         auto* p = new QLabel(events);
         p->setObjectName(u"Panel%1"_s.arg(i + 1));

@@ -63,7 +63,11 @@ ConnectionDialog::ConnectionDialog(DeviceLink& link, const i18n::MessageTable& m
     connect(m_port, &QLineEdit::editingFinished, this, &ConnectionDialog::applyPortField);
     connect(m_connect, &QPushButton::clicked, this, &ConnectionDialog::connectDevice);
     connect(m_disconnect, &QPushButton::clicked, this, &ConnectionDialog::disconnectDevice);
-    connect(m_close, &QPushButton::clicked, this, &ConnectionDialog::close);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        m_keepList = true;
+        close();
+        m_keepList = false;
+    });
     connect(m_pcInfo, &QPushButton::clicked, this, &ConnectionDialog::showPcInfo);
     connect(m_edit, &QPushButton::toggled, this, &ConnectionDialog::editToggled);
     connect(m_delete, &QPushButton::clicked, this, &ConnectionDialog::deleteEntry);
@@ -266,6 +270,7 @@ void ConnectionDialog::showEvent(QShowEvent* event) {
             fillGrid();
         }
     }
+    m_listAtShow = m_list;
     setColumnTitles();
     // The texts arrive with the language file after the window was built.
     if (!m_panelStateShown) setPanel(0, entry(0), StatusColour::Black);
@@ -277,9 +282,14 @@ void ConnectionDialog::setColumnTitles() {
 
 void ConnectionDialog::done(int result) {
     if (m_edit->isChecked()) m_edit->setChecked(false);  // commits an edit in progress
-    QString error;
-    if (!network::saveAddressList(m_programFolder, m_list, &error))
-        qCWarning(lcNetwork) << "Network.ini not written:" << error;
+    if (result == QDialog::Accepted || m_keepList) {
+        QString error;
+        if (!network::saveAddressList(m_programFolder, m_list, &error))
+            qCWarning(lcNetwork) << "Network.ini not written:" << error;
+    } else if (!(m_list == m_listAtShow)) {
+        m_list = m_listAtShow;
+        fillGrid();
+    }
     QDialog::done(result);
 }
 

@@ -46,6 +46,9 @@ public:
     // What the discovery window's "IP-Adresse übernehmen" writes into the fields.
     void setAddressFields(const QString& ip, const QString& port);
 
+    // A successful login and "Schließen" write the list to Network.ini. Any
+    // other close (Esc, the title bar's close button) cancels: the file is
+    // not written and the list goes back to what it was when the window opened.
     void done(int result) override;
 
 Q_SIGNALS:
@@ -93,6 +96,8 @@ private:
     QString m_connectionLine;
     bool m_panelStateShown = false;  // panel 0 holds a state text of a socket event
     network::AddressList m_list;
+    network::AddressList m_listAtShow;  // what a cancel goes back to
+    bool m_keepList = false;            // "Schließen" closes the window
 
     bool m_filling = false;     // the grid is being filled from the list
     bool m_committing = false;  // the grid moves its cursor to commit an edit

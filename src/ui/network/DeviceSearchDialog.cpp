@@ -233,6 +233,8 @@ void DeviceSearchDialog::onSearchFinished(const QList<network::DeviceRecord>& de
         const QString cells[4] = {QString::number(d.number), d.ipText(), QString::number(d.port),
                                   d.macText()};
         for (int c = 0; c < 4; ++c) m_grid->item(m_nextRow, c)->setText(cells[c]);
+        // The address the device answered with, for the question before a new one is sent.
+        m_grid->item(m_nextRow, 1)->setData(Qt::UserRole, d.ipText());
         ++m_nextRow;
         setStatus(entry(6));
     }
@@ -296,6 +298,19 @@ void DeviceSearchDialog::sendAddress() {
         m_prompts.message(Prompts::Icon::Information, windowTitle(), entry(10));
         return;
     }
+    // The device takes the address at once and is then reachable only there,
+    // so the operator confirms the device and the address first.
+    const QString now = m_grid->item(m_selectedRow, 1)->data(Qt::UserRole).toString();
+    const QString next = u"%1.%2.%3.%4"_s.arg((*address)[0])
+                             .arg((*address)[1])
+                             .arg((*address)[2])
+                             .arg((*address)[3]);
+    QString question = entry(14);
+    if (question.isEmpty())
+        question =
+            u"KVT %1 (%2) bekommt die IP-Adresse %3 und ist danach nur dort erreichbar. Senden?"_s;
+    if (!m_prompts.askDefaultNo(windowTitle(), question.arg(QString::number(*number), now, next)))
+        return;
     setStatus(entry(11));
     if (!m_client.sendAddress(*number, *address)) setStatus(m_client.errorText());
 }

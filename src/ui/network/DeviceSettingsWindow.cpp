@@ -10,6 +10,7 @@
 
 #include "network/NetworkLog.h"
 #include "network/NtpServerFile.h"
+#include "ui/common/NamedWidgets.h"
 #include "ui/i18n/TextTargets.h"
 #include "ui/link/TransferDialog.h"
 #include "ui/network/MonitoringPage.h"
@@ -90,6 +91,10 @@ DeviceSettingsWindow::DeviceSettingsWindow(DeviceLink& link, TransferDialog& tra
     connect(m_timePage->readButton(), &QPushButton::clicked, this, &DeviceSettingsWindow::readNtp);
     connect(m_timePage->sendButton(), &QPushButton::clicked, this, &DeviceSettingsWindow::sendNtp);
     connect(m_timePage->timeButton(), &QPushButton::clicked, this, &DeviceSettingsWindow::readTime);
+    // A tab opens with its first field focused, never one of its buttons.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (isVisible()) widgets::focusFirstField(m_tabs->currentWidget());
+    });
     connect(m_networkPage, &ui::NetworkPage::alarmStreamingChanged, m_streamingPage,
             &ui::StreamingPage::alarmStreamingChanged);
     connect(m_monitoringPage, &ui::MonitoringPage::cameraAddressChanged, m_streamingPage,
@@ -105,10 +110,12 @@ DeviceSettingsWindow::DeviceSettingsWindow(DeviceLink& link, TransferDialog& tra
 
     // The decoders of the replies this window asked for.
     m_link.setDataReplyHandler(DataReplyKind::NetworkSettings, [this](DataBlock block) {
+        m_fromDevice[int(Tab::Network)] = true;
         decodeNetworkRead(block, m_network);
         m_networkPage->showRead();
     });
     m_link.setDataReplyHandler(DataReplyKind::StreamingSettings, [this](DataBlock block) {
+        m_fromDevice[int(Tab::Streaming)] = true;
         StreamingSettings s;
         decodeStreamingRead(block, s);
         m_streamingPage->showRead(s);
@@ -116,16 +123,32 @@ DeviceSettingsWindow::DeviceSettingsWindow(DeviceLink& link, TransferDialog& tra
     m_link.setDataReplyHandler(DataReplyKind::MonitoringSettings, [this](DataBlock block) {
         // Only an edit of the camera address rebuilds the stream address; a
         // read must not overwrite the address the streaming tab has read.
+        m_fromDevice[int(Tab::Monitoring)] = true;
         decodeMonitoringRead(block, m_monitoring);
         m_monitoringPage->refresh();
     });
     m_link.setDataReplyHandler(DataReplyKind::NtpSettings, [this](DataBlock block) {
+        m_fromDevice[int(Tab::TimeServer)] = true;
         decodeNtpRead(block, m_ntp);
         m_timePage->refresh();
     });
     m_link.setDataReplyHandler(DataReplyKind::DeviceTime, [this](DataBlock block) {
         m_timePage->showTime(decodeDeviceTime(block), entry(0));
     });
+    // Another connection may be another device: what was read is forgotten.
+    connect(&m_link, &DeviceLink::connected, this, &DeviceSettingsWindow::forgetReads);
+    connect(&m_link, &DeviceLink::disconnected, this, &DeviceSettingsWindow::forgetReads);
+    // What was sent is what the device holds.
+    connect(&m_link, &DeviceLink::requestFinished, this,
+            [this](LinkRequest request, LinkOutcome outcome) {
+                if (outcome != LinkOutcome::Done) return;
+                if (request == LinkRequest::NetworkSend)
+                    m_fromDevice[int(Tab::Network)] = true;
+                else if (request == LinkRequest::SettingsSend)
+                    m_fromDevice[int(m_sending)] = true;
+                else if (request == LinkRequest::NtpSend)
+                    m_fromDevice[int(Tab::TimeServer)] = true;
+            });
     // The streaming settings apply to MJPEG devices only.
     connect(&m_link, &DeviceLink::loginAccepted, this, [this](const LoginReply& reply) {
         if (reply.video == VideoKind::Mjpeg)
@@ -172,9 +195,12 @@ void DeviceSettingsWindow::setStatus(int n) {
 void DeviceSettingsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
+    // Values shown when the window closed last may have changed on the device since.
+    forgetReads();
     m_networkPage->refresh();
     m_monitoringPage->refresh();
     m_timePage->refresh();
+    widgets::focusFirstField(m_tabs->currentWidget());
     QStringList titles;
     for (int n = 3; n <= 8; ++n) titles << entry(n);
     m_monitoringPage->setGridTitles(titles);
@@ -203,11 +229,25 @@ void DeviceSettingsWindow::request(const Frame& frame, bool PendingRequests::*fl
     m_transfer.startTransfer();
 }
 
+void DeviceSettingsWindow::forgetReads() {
+    m_fromDevice.fill(false);
+}
+
+bool DeviceSettingsWindow::maySend(Tab tab) {
+    // Without a connection nothing goes out; the transfer dialog says so.
+    if (m_fromDevice[int(tab)] || !m_link.isConnected()) return true;
+    QString question = entry(12);
+    if (question.isEmpty())
+        question = u"Die Werte wurden nicht vom KVT gelesen. Trotzdem senden?"_s;
+    return m_prompts.askDefaultNo(windowTitle(), question);
+}
+
 void DeviceSettingsWindow::readNetwork() {
     request(networkReadFrame(), &PendingRequests::pendingNetworkRead);
 }
 
 void DeviceSettingsWindow::sendNetwork() {
+    if (!maySend(Tab::Network)) return;
     m_networkPage->collect();
     request(networkSendFrame(m_network), &PendingRequests::pendingNetworkSend);
 }
@@ -224,6 +264,8 @@ void DeviceSettingsWindow::sendStreaming() {
         m_prompts.message(Prompts::Icon::Warning, windowTitle(), error);
         return;
     }
+    if (!maySend(Tab::Streaming)) return;
+    m_sending = Tab::Streaming;
     request(streamingSendFrame(s), &PendingRequests::pendingSettingsSend);
 }
 
@@ -232,6 +274,8 @@ void DeviceSettingsWindow::readMonitoring() {
 }
 
 void DeviceSettingsWindow::sendMonitoring() {
+    if (!maySend(Tab::Monitoring)) return;
+    m_sending = Tab::Monitoring;
     request(monitoringSendFrame(m_monitoring), &PendingRequests::pendingSettingsSend);
 }
 
@@ -250,6 +294,7 @@ void DeviceSettingsWindow::readNtp() {
 }
 
 void DeviceSettingsWindow::sendNtp() {
+    if (!maySend(Tab::TimeServer)) return;
     m_timePage->collect();
     request(ntpSendFrame(m_ntp), &PendingRequests::pendingNtpSend);
 }

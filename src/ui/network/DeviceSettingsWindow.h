@@ -5,6 +5,8 @@
 // sent to the connected device by commands of their own. The values live in
 // this window for the whole run, apart from the setup.
 
+#include <array>
+
 #include <QDialog>
 
 #include "core/DeviceLink.h"
@@ -85,6 +87,11 @@ private:
     QString entry(int n) const { return m_messages.at(n); }
     void request(const Frame& frame, bool PendingRequests::*flag);
     void setStatus(int entry);
+    // True when `tab`'s values may go to the device: they were read from it
+    // (or sent to it) since the window opened and the connection was made,
+    // or the operator says to send them anyway.
+    bool maySend(Tab tab);
+    void forgetReads();
 
     DeviceLink& m_link;
     TransferDialog& m_transfer;
@@ -106,6 +113,9 @@ private:
     network::ui::TimeServerPage* m_timePage = nullptr;
     QPushButton* m_close = nullptr;
     QLabel* m_status = nullptr;
+    // Per tab: the values on screen are what the connected device holds.
+    std::array<bool, 4> m_fromDevice{};
+    Tab m_sending = Tab::Network;  // the tab whose settings send runs
 };
 
 }  // namespace quorva

@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/common/NamedWidgets.h"
+
 using namespace Qt::StringLiterals;
 
 namespace quorva::network::ui {
@@ -44,8 +46,7 @@ MonitoringPage::MonitoringPage(MonitoringSettings& settings, QWidget* parent)
     m_read = buttons.read;
 
     QGroupBox* scan = group(this, u"LMDGroupBox9"_s, u"Camera Scan"_s);
-    m_scan = new QPushButton(u"Scan"_s, scan);
-    m_scan->setObjectName(u"LMDSpeedButton10"_s);
+    m_scan = widgets::button(u"LMDSpeedButton10"_s, u"Scan"_s, scan);
     m_ticker = new QLabel(scan);
     m_ticker->setObjectName(u"LMDScrollText1"_s);
     m_ticker->setMinimumWidth(200);

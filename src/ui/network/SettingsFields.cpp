@@ -7,6 +7,7 @@
 #include <QRegularExpressionValidator>
 
 #include "network/DeviceSettings.h"
+#include "ui/common/NamedWidgets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,10 +62,10 @@ QGroupBox* group(QWidget* parent, const QString& name, const QString& title) {
 SendReadRow sendReadRow(QWidget* page, const QString& sendText, const QString& sendName,
                         const QString& readText, const QString& readName) {
     SendReadRow r;
-    r.send = new QPushButton(sendText, page);
-    r.send->setObjectName(sendName);
-    r.read = new QPushButton(readText, page);
-    r.read->setObjectName(readName);
+    // Neither takes Enter: a key press in a field must never send the values
+    // on screen, which may be placeholders that were never read.
+    r.send = widgets::button(sendName, sendText, page);
+    r.read = widgets::button(readName, readText, page);
     r.row = new QHBoxLayout;
     r.row->addWidget(r.send);
     r.row->addWidget(r.read);

@@ -128,8 +128,12 @@ StreamingPage::StreamingPage(const CameraList& cameras, QWidget* parent)
     m_switched = {makerGroup, loginGroup, cameraGroup, macGroup, lossGroup, dnsGroup};
 
     connect(m_on, &QCheckBox::toggled, this, &StreamingPage::streamingToggled);
-    connect(m_maker, &QComboBox::activated, this, &StreamingPage::chooseMaker);
+    connect(m_maker, &QComboBox::activated, this, [this](int index) {
+        m_keepsReadTail = false;
+        chooseMaker(index);
+    });
     connect(m_type, &QComboBox::activated, this, [this](int index) {
+        m_keepsReadTail = false;
         m_typeIndex = index;
         rebuildAddress();
     });
@@ -193,6 +197,9 @@ void StreamingPage::chooseMaker(int index) {
 }
 
 void StreamingPage::reloadMakerWhileOn() {
+    // Reloading selects the maker's first type: the read type and path would
+    // go without the operator choosing them.
+    if (m_keepsReadTail) return;
     if (m_on->isChecked() && m_maker->currentIndex() >= 0) chooseMaker(m_maker->currentIndex());
 }
 
@@ -203,6 +210,16 @@ void StreamingPage::alarmStreamingChanged() {
 
 void StreamingPage::rebuildAddress() {
     if (m_refreshing) return;
+    if (m_keepsReadTail) {
+        // The port and path as the address shows them now; an address that
+        // cannot be split keeps its whole text, as the send will refuse it.
+        const SplitResult now = splitStreamAddress(m_address->text());
+        if (!now.parts) return;
+        m_address->setText(composeStreamAddress(m_rtsp, m_login->isChecked(), m_user->text(),
+                                                m_password->text(), m_camera.texts(), QString()) +
+                           streamAddressTail(*now.parts));
+        return;
+    }
     const QString type = m_type->currentIndex() >= 0 ? m_type->currentText() : QString();
     m_address->setText(composeStreamAddress(m_rtsp, m_login->isChecked(), m_user->text(),
                                             m_password->text(), m_camera.texts(), type));
@@ -251,6 +268,7 @@ void StreamingPage::showRead(const StreamingSettings& s) {
     if (!s.hostName.isEmpty()) m_hostName->setText(fromWin1252(s.hostName));
     m_jpeg->setChecked(s.jpeg);
     m_address->setText(rebuildStreamAddress(s.address));
+    m_keepsReadTail = true;
     m_edit->setChecked(false);
     m_address->setReadOnly(true);
     m_refreshing = false;

@@ -52,6 +52,11 @@ private:
     int m_typeIndex = 0;
     bool m_rtsp = false;
     bool m_refreshing = false;
+    // The address shows a read record and the operator has chosen no maker or
+    // type since: a change of the login or the camera fields replaces only the
+    // scheme, login and host, and the port and path stay as the device gave
+    // them; the type list is not reloaded.
+    bool m_keepsReadTail = false;
 
     QCheckBox* m_on = nullptr;
     QComboBox* m_maker = nullptr;

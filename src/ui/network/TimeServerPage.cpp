@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/common/NamedWidgets.h"
+
 using namespace Qt::StringLiterals;
 
 namespace quorva::network::ui {
@@ -37,8 +39,7 @@ TimeServerPage::TimeServerPage(NtpSettings& settings, QWidget* parent)
     m_servers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_servers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < kServerRows; ++r) m_servers->setItem(r, 0, new QTableWidgetItem);
-    m_editServers = new QPushButton(u"Eintrag editieren"_s, server);
-    m_editServers->setObjectName(u"LMDSpeedButton5"_s);
+    m_editServers = widgets::button(u"LMDSpeedButton5"_s, u"Eintrag editieren"_s, server);
     m_editServers->setCheckable(true);
     auto* own = caption(server, u"LMDSimpleLabel32"_s, u"IP-Adresse:"_s);
     own->hide();  // a second caption of the same field in the original layout
@@ -68,8 +69,7 @@ TimeServerPage::TimeServerPage(NtpSettings& settings, QWidget* parent)
     og->addWidget(m_dst, 1, 0, 1, 2);
 
     QGroupBox* clock = group(this, u"LMDGroupBox4"_s, u"KVT Zeit"_s);
-    m_time = new QPushButton(u"Zeit auslesen"_s, clock);
-    m_time->setObjectName(u"LMDSpeedButton2"_s);
+    m_time = widgets::button(u"LMDSpeedButton2"_s, u"Zeit auslesen"_s, clock);
     m_clock = new QLabel(clock);
     m_clock->setObjectName(u"LMDSimpleLabel7"_s);
     m_clock->setMinimumWidth(200);
