@@ -22,9 +22,9 @@ COMMON_ARGS = dict(
 
 
 def common_args(**extra):
-    spec = dict(COMMON_ARGS)
-    spec.update(extra)
-    return spec
+    options = dict(COMMON_ARGS)
+    options.update(extra)
+    return options
 
 
 class Kvt(object):
