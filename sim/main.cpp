@@ -92,6 +92,11 @@ int main(int argc, char** argv) {
         u"scan-ms"_s,
         u"Length of the camera scan in ms: all three cameras are found after it (default 15000)."_s,
         u"MS"_s, u"15000"_s);
+    const QCommandLineOption resultMs(
+        u"result-ms"_s,
+        u"Time the device takes to program an uploaded setup or firmware before it reports the "
+        "result (default 150)."_s,
+        u"MS"_s, u"150"_s);
     const QCommandLineOption deviceNumber(
         u"device-number"_s,
         u"Device number in the discovery record and for \"Set_IP\" (default 1)."_s, u"N"_s, u"1"_s);
@@ -113,7 +118,8 @@ int main(int argc, char** argv) {
         u"I:NAME[:ARG]"_s);
     for (const auto* o :
          {&listen, &port, &udpPort, &password, &master, &video, &noSd, &stateDir, &fault, &fps,
-          &verbose, &scanMs, &deviceNumber, &requireLogin, &quiet, &count, &deviceFault})
+          &verbose, &scanMs, &resultMs, &deviceNumber, &requireLogin, &quiet, &count,
+          &deviceFault})
         p.addOption(*o);
     p.process(app);
 
@@ -138,6 +144,7 @@ int main(int argc, char** argv) {
     o.udpPort = static_cast<quint16>(n);
     if (!number(fps, 1, 1000, &o.fps)) return usage(u"--fps: 1-1000"_s);
     if (!number(scanMs, 0, 600000, &o.cameraScanMs)) return usage(u"--scan-ms: 0-600000"_s);
+    if (!number(resultMs, 0, 60000, &o.resultDelayMs)) return usage(u"--result-ms: 0-60000"_s);
     if (!number(deviceNumber, 0, 65535, &o.deviceNumber))
         return usage(u"--device-number: 0-65535"_s);
     o.password = p.value(password).toLatin1();

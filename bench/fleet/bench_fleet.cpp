@@ -6,7 +6,12 @@
 // With --playbook N it also times the example playbook over N devices with
 // Ansible's default forks.
 //
-//   bench_fleet [--count 200] [--parallel 32] [--playbook 50]
+//   bench_fleet [--count 200] [--parallel 32] [--result-ms MS] [--playbook 50]
+//
+// --result-ms sets how long each stand-in device takes to program the setup
+// before it reports the result (kvtsim's default is 150 ms). Every push holds
+// its connection at least that long, so with P connections the fleet cannot
+// be more than about P x (one single run) / (the device's time) faster.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -80,13 +85,16 @@ int main(int argc, char** argv) {
     const int count = intArg(args, u"--count"_s, 200);
     const int parallel = intArg(args, u"--parallel"_s, 32);
     const int playbookDevices = intArg(args, u"--playbook"_s, 0);
+    const int resultMs = intArg(args, u"--result-ms"_s, -1);
     const QString cli = QStringLiteral(QUORVA_CLI);
     qputenv("QUORVA_PASSWORD", "1234");
 
     QTemporaryDir dir;
     QProcess sim;
-    sim.start(QStringLiteral(KVTSIM_BINARY), {u"--count"_s, QString::number(count), u"--port"_s,
-                                              u"0"_s, u"--udp-port"_s, u"0"_s, u"--no-events"_s});
+    QStringList simArgs{u"--count"_s,    QString::number(count), u"--port"_s, u"0"_s,
+                        u"--udp-port"_s, u"0"_s,                 u"--no-events"_s};
+    if (resultMs >= 0) simArgs << u"--result-ms"_s << QString::number(resultMs);
+    sim.start(QStringLiteral(KVTSIM_BINARY), simArgs);
     if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(20000)) {
         std::fprintf(stderr, "bench_fleet: kvtsim did not start\n");
         return 1;
@@ -107,7 +115,8 @@ int main(int argc, char** argv) {
     const QString setup = dir.filePath(u"X.qrs"_s);
     if (runTimed({cli, u"setup"_s, u"defaults"_s, setup}).exitCode != 0) return 1;
 
-    std::printf("kvtsim --count %d; every run pushes %s to every device\n", count,
+    std::printf("kvtsim --count %d --result-ms %s; every run pushes %s to every device\n", count,
+                resultMs >= 0 ? qPrintable(QString::number(resultMs)) : "150 (default)",
                 qPrintable(QFileInfo(setup).fileName()));
     const Outcome fleet =
         runTimed({cli, u"fleet"_s, u"--devices"_s, devices.fileName(), u"--parallel"_s,

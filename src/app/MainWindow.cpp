@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTcpSocket>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -18,6 +19,7 @@
 
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
+#include "i18n/DiffTexts.h"
 #include "i18n/LanguageFile.h"
 #include "setup/SetupDiff.h"
 #include "setup/SetupFile.h"
@@ -94,6 +96,12 @@ MainWindow::MainWindow(Session& session, Prompts& prompts, i18n::Relabeler& rela
         if (m_counterExport) m_counterExport();
     });
     setStatus(0, mainText(1), StatusColour::Black);
+    m_baselines = std::make_unique<SetupBaselines>(m_session.setup);
+    // Edits reach the setup from every window without notice: the comparison
+    // runs a few times a second and costs well under a millisecond.
+    m_atRiskTimer.setInterval(400);
+    connect(&m_atRiskTimer, &QTimer::timeout, this, &MainWindow::refreshSetupAtRisk);
+    m_atRiskTimer.start();
     updateTitle();
 }
 
@@ -288,11 +296,27 @@ void MainWindow::connectLink() {
         setStatus(2, {}, StatusColour::Black);
     });
     connect(&link, &DeviceLink::dvrAvailableChanged, this, &MainWindow::setDvrVisible);
-    connect(&link, &DeviceLink::setupLoaded, this, [this](DecodeStatus) {
-        if (!m_readingDeviceSetup) afterWholeSetupChange();
+    connect(&link, &DeviceLink::setupLoaded, this, [this](DecodeStatus status) {
+        if (m_readingDeviceSetup) return;
+        afterWholeSetupChange();
+        if (status == DecodeStatus::Ok) m_baselines->deviceSynced(m_session.setup, m_peer);
+        refreshSetupAtRisk();
     });
-    connect(&link, &DeviceLink::requestFinished, this, [this](LinkRequest request, LinkOutcome) {
-        if (request == LinkRequest::SetupLoad) endDeviceSetupRead();
+    connect(&link, &DeviceLink::requestFinished, this,
+            [this](LinkRequest request, LinkOutcome outcome) {
+                if (request == LinkRequest::SetupLoad) endDeviceSetupRead();
+                if (request == LinkRequest::SetupSend && m_sending) {
+                    if (outcome == LinkOutcome::Done) m_baselines->deviceSynced(*m_sending, m_peer);
+                    m_sending.reset();
+                    refreshSetupAtRisk();
+                }
+            });
+    // Another device's setup says nothing about what this one holds.
+    connect(&link, &DeviceLink::connected, this, [this](const QHostAddress& peer) {
+        m_peer = peer.toString() + u':' +
+                 QString::number(m_session.link.socket() ? m_session.link.socket()->peerPort() : 0);
+        m_baselines->connectedTo(m_peer);
+        refreshSetupAtRisk();
     });
     connect(&link, &DeviceLink::counterDataReceived, this, [this] { m_counterTimer.start(); });
 }
@@ -337,7 +361,38 @@ QColor MainWindow::statusColour(int panel) const {
 }
 
 void MainWindow::updateTitle(const QString& fileName) {
-    setWindowTitle(i18n::mainWindowTitle(mainText(0), fileName));
+    if (!fileName.isNull()) m_fileName = fileName;
+    setWindowTitle(i18n::mainWindowTitle(mainText(0), m_fileName) +
+                   (m_atRisk ? u"*"_s : QString()));
+}
+
+void MainWindow::refreshSetupAtRisk() {
+    const bool atRisk = m_baselines->atRisk(m_session.setup);
+    if (atRisk == m_atRisk) return;
+    m_atRisk = atRisk;
+    updateTitle();
+}
+
+bool MainWindow::settleUnsentChanges() {
+    refreshSetupAtRisk();
+    if (!m_atRisk || !m_windows.sendDiff) return true;
+    const QStringList changes = m_baselines->changes(
+        m_session.setup, i18n::diffWording(m_session.language.messages(i18n::Section::DiffF)));
+    switch (m_windows.sendDiff->askUnsent(changes, m_session.link.isConnected())) {
+        case SendDiffDialog::Unsent::Send:
+            sendSetup();
+            break;
+        case SendDiffDialog::Unsent::Save:
+            saveSetupFile();
+            break;
+        case SendDiffDialog::Unsent::Discard:
+            return true;
+        case SendDiffDialog::Unsent::Cancel:
+            return false;
+    }
+    // Sent or saved: go on. Cancelled or failed on the way: the changes stay.
+    refreshSetupAtRisk();
+    return !m_atRisk;
 }
 
 void MainWindow::updateThermalButton() {
@@ -379,6 +434,7 @@ void MainWindow::afterWholeSetupChange() {
 }
 
 void MainWindow::openSetupFile() {
+    if (!settleUnsentChanges()) return;
     const QString path =
         m_prompts.openFileName(QString(), m_session.programFolder, u"QUORVA (*.qrs)"_s);
     if (path.isEmpty()) return;
@@ -399,6 +455,8 @@ void MainWindow::openSetupFile() {
         m_windows.draw->selectSlot(0);
     }
     afterWholeSetupChange();
+    m_baselines->fileSynced(m_session.setup);
+    refreshSetupAtRisk();
     updateTitle(QFileInfo(path).fileName());
 }
 
@@ -408,7 +466,12 @@ void MainWindow::saveSetupFile() {
     if (path.isEmpty()) return;
     const QImage picture = m_windows.draw ? m_windows.draw->picture() : QImage();
     const SetupFileResult r = writeSetupFile(path, m_session.setup, picture, m_session.now());
-    if (!r.ok()) m_prompts.message(Prompts::Icon::Error, windowTitle(), r.message);
+    if (!r.ok()) {
+        m_prompts.message(Prompts::Icon::Error, windowTitle(), r.message);
+        return;
+    }
+    m_baselines->fileSynced(m_session.setup);
+    refreshSetupAtRisk();
 }
 
 void MainWindow::loadPicture() {
@@ -437,6 +500,7 @@ void MainWindow::savePicture() {
 }
 
 void MainWindow::connectDevice() {
+    if (!settleUnsentChanges()) return;
     if (m_windows.net) m_windows.net->exec();
 }
 
@@ -453,26 +517,31 @@ void MainWindow::sendSetup() {
     // What sending will change, against what the device holds now: another
     // PC or a script may have changed it since this program last saw it.
     auto onDevice = std::make_unique<SetupData>(m_session.setup);
+    const i18n::MessageTable& texts = m_session.language.messages(i18n::Section::DiffF);
     if (readDeviceSetup(*onDevice)) {
-        const QStringList changes = diffSetups(*onDevice, m_session.setup);
+        const QStringList changes =
+            diffSetups(*onDevice, m_session.setup, i18n::diffWording(texts));
         if (changes.isEmpty()) {
+            // The device holds this setup already.
+            m_baselines->deviceSynced(m_session.setup, m_peer);
+            refreshSetupAtRisk();
             m_prompts.message(Prompts::Icon::Information, windowTitle(),
-                              u"Das Setup im KVT stimmt mit diesem Setup überein."_s);
+                              i18n::diffText(texts, i18n::DiffText::Same));
             return;
         }
-        SendDiffDialog ask(changes, this);
-        if (ask.exec() != QDialog::Accepted) return;
+        if (!m_windows.sendDiff || !m_windows.sendDiff->ask(changes)) return;
     } else {
         // Closed before the read ended: the download still runs, nothing is sent.
         if (m_readingDeviceSetup) return;
-        if (!m_prompts.askDefaultNo(
-                windowTitle(), u"Das Setup im KVT konnte nicht gelesen werden. Trotzdem senden?"_s))
+        if (!m_prompts.askDefaultNo(windowTitle(),
+                                    i18n::diffText(texts, i18n::DiffText::Unreadable)))
             return;
     }
     if (!m_session.link.isConnected()) {
         m_prompts.message(Prompts::Icon::Information, windowTitle(), mainText(3));
         return;
     }
+    m_sending = std::make_unique<SetupData>(m_session.setup);
     const EncodedImage image = encodeSetupImage(m_session.setup, m_session.now());
     m_session.link.prepareSetupUpload(bytesOf(image.bytes));
     m_session.link.pending().pendingSetupSend = true;
@@ -508,6 +577,7 @@ void MainWindow::loadSetup() {
         m_prompts.message(Prompts::Icon::Information, windowTitle(), mainText(3));
         return;
     }
+    if (!settleUnsentChanges()) return;
     if (m_windows.draw) m_windows.draw->selectSlot(0);
     m_session.link.pending().pendingSetupLoad = true;
     showTransferDialog();
@@ -616,6 +686,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!settleUnsentChanges()) {
+        event->ignore();
+        return;
+    }
     if (m_windows.net)
         m_windows.net->closeForQuit();
     else

@@ -9,11 +9,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "core/DeviceLink.h"
 #include "core/Prompts.h"
 #include "editor/EditorPicture.h"
 #include "i18n/LanguageSet.h"
+#include "setup/SetupBaselines.h"
 #include "setup/SetupData.h"
 
 class QDialog;
@@ -35,6 +37,7 @@ class LiveWindow;
 class ToolboxWindow;
 class DeviceSettingsWindow;
 class AlarmDialog;
+class SendDiffDialog;
 namespace i18n {
 class Relabeler;
 }
@@ -56,6 +59,7 @@ public:
         QDialog* info = nullptr;       // InfoDialog
         QDialog* discovery = nullptr;  // DeviceSearchDialog
         AlarmDialog* alarm = nullptr;
+        SendDiffDialog* sendDiff = nullptr;
     };
 
     MainWindow(Session& session, Prompts& prompts, i18n::Relabeler& relabeler,
@@ -90,8 +94,13 @@ public:
     // The texts of the status bar panels 0-2.
     QString statusText(int panel) const;
     QColor statusColour(int panel) const;
-    // Rebuilds the title from message entry 0 (and the file name after an open).
+    // Rebuilds the title from message entry 0 (and the file name after an
+    // open), with "*" while the setup holds changes neither sent nor saved.
     void updateTitle(const QString& fileName = {});
+    // Whether the setup differs both from what the device was last known to
+    // hold and from what was last opened or saved (checked a few times a second).
+    bool setupAtRisk() const { return m_atRisk; }
+    void refreshSetupAtRisk();
     // After a language file was applied: the title and the texts taken from
     // message entries are set again.
     void languageApplied();
@@ -137,6 +146,10 @@ private:
     void placeEditor();
     QToolButton* addToolButton(int number, int image, QAction* action);
     void setDvrVisible(bool visible);
+    // Before the setup is closed, replaced or meant for another device: asks
+    // "Senden / Speichern / Verwerfen / Abbrechen" when changes would be lost.
+    // True when the action may go on.
+    bool settleUnsentChanges();
 
     Session& m_session;
     Prompts& m_prompts;
@@ -153,6 +166,12 @@ private:
     QHash<QToolButton*, QAction*> m_toolBarHolders;
     QLabel* m_questionLabels[4] = {};  // Label1..Label4: reset and clock questions
     QTimer m_counterTimer;
+    std::unique_ptr<SetupBaselines> m_baselines;
+    std::unique_ptr<SetupData> m_sending;  // the setup of the send under way
+    QTimer m_atRiskTimer;
+    bool m_atRisk = false;
+    QString m_fileName;  // the setup file last opened, for the title
+    QString m_peer;      // address:port of the device connected to
     std::function<void()> m_counterExport;
     // Set while "Setup senden" reads the device's setup into a copy: the
     // download is not the program's and its end is not announced.

@@ -43,6 +43,7 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
           &form1),
       copy(s.setup, s.language.messages(i18n::Section::CopyF), prompts, s.timings.copyDoneMs,
            &form1),
+      sendDiff(s.language.messages(i18n::Section::DiffF), &form1),
       records(s, prompts, draw, send) {
     net.setLoginDialog(&pass);
     net.setDiscoveryDialog(&udp);
@@ -73,8 +74,9 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     relabeler.attach(i18n::Section::DVRF, &dvr);
     form1.setCommand({}, 24, [this] { dvr.exec(); });
     QObject::connect(&vid, &LiveWindow::pictureTaken, &draw, &AreaEditor::setPicture);
-    form1.setWindows(
-        {&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &netconf, &firm, &info, &udp, &alarm});
+    relabeler.attach(i18n::Section::DiffF, &sendDiff);
+    form1.setWindows({&draw, &net, &send, &pass, &cpass, &vid, &toolbox, &netconf, &firm, &info,
+                      &udp, &alarm, &sendDiff});
     // "Remote IP" of the alarm dialog: the device's own network settings.
     alarm.setRemoteIpHandler([this] { netconf.showOnTab(DeviceSettingsWindow::Tab::Network); });
     QObject::connect(&form1, &MainWindow::logRequested, &records, &LogAndCounters::requestLog);

@@ -14,6 +14,7 @@
 #include "ui/i18n/InfoDialog.h"
 #include "ui/link/ChangePasswordDialog.h"
 #include "ui/link/PasswordDialog.h"
+#include "ui/link/SendDiffDialog.h"
 #include "ui/link/TransferDialog.h"
 #include "ui/live/LiveWindow.h"
 #include "ui/live/ToolboxWindow.h"
@@ -65,6 +66,7 @@ public:
     TrackingDialog track;
     DvrViewer dvr;
     CopyZoneDialog copy;
+    SendDiffDialog sendDiff;
     LogAndCounters records;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The eighteen sections of a language file, one per window, in the order in
+// The nineteen sections of a language file, one per window, in the order in
 // which the reader looks for them, with what each window takes from its
 // section. A section is named by its window's form identifier, which stays the
 // window's objectName(); the table maps it to the window's class.
@@ -30,9 +30,10 @@ enum class Section : int {
     TrackingF,
     ToolboxF,
     DVRF,
+    DiffF,  // last: a file written before it still gives every other section
 };
 
-inline constexpr int kSectionCount = 18;
+inline constexpr int kSectionCount = 19;
 
 // A text is cut after this many characters; a section keeps at most this many
 // text lines (the largest window, the area editor, uses 187).
@@ -68,6 +69,7 @@ inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
     {Section::TrackingF,  u"#TrackingF#",u"TTrackF",   u"TrackingDialog",        27,   0},
     {Section::ToolboxF,   u"#ToolboxF#", u"TToolboxF", u"ToolboxWindow",          7,   0},
     {Section::DVRF,       u"#DVRF#",     u"TDvrF",     u"DvrViewer",             10,  10},
+    {Section::DiffF,      u"#DiffF#",    u"TDiffF",    u"SendDiffDialog",       133, 133},
 }};
 // clang-format on
 

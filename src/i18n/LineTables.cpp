@@ -4,6 +4,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "i18n/DiffTexts.h"
+
 namespace quorva::i18n {
 namespace {
 
@@ -346,6 +348,20 @@ constexpr auto kDVRF = [] {
     return t.sorted();
 }();
 
+// The setup comparison shown before a send and when changes would be lost:
+// the window's own captions (lines 1-3, also its first messages, because the
+// window switches between the two questions), its texts, then the words of
+// the comparison lines in the order of DiffTerm.
+constexpr auto kDiffF = [] {
+    Table<3 + kDiffTextCount + kDiffTermCount> t;
+    t.title(1);
+    t.caps(2, {u"SendButton", u"CancelButton"});
+    t.messages(1, kDiffTextCount + kDiffTermCount, 0);
+    return t.sorted();
+}();
+static_assert(sectionInfo(Section::DiffF).linesUsed == kDiffTextCount + kDiffTermCount);
+static_assert(sectionInfo(Section::DiffF).messageTableSize == kDiffTextCount + kDiffTermCount);
+
 }  // namespace
 
 std::span<const LineTarget> lineTable(Section section) {
@@ -386,6 +402,8 @@ std::span<const LineTarget> lineTable(Section section) {
             return kToolboxF.span();
         case Section::DVRF:
             return kDVRF.span();
+        case Section::DiffF:
+            return kDiffF.span();
     }
     return {};
 }

@@ -12,14 +12,49 @@ using namespace Qt::StringLiterals;
 namespace quorva {
 namespace {
 
-const char* const kDays[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const char* const kDomeTypes[9] = {"Axis device preset", "Panasonic",      "JVC",
-                                   "PelcoD COMP Server", "Samsung Type I", "Samsung Type II",
-                                   "Axis server preset", "Santec",         "Grundig"};
+// clang-format off
+// The English wording, in the order of DiffTerm.
+constexpr std::array<QStringView, kDiffTermCount> kEnglish = {
+    u"on", u"off", u"none", u"changed", u"%1 points", u"object mode", u"perspective",
+    u"object detection", u"area alarm", u"sabotage", u"area %1", u"area %1 inverted",
+    u"twilight switch", u"time server", u"dome %1 preset %2",
+    u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun",
+    u"Axis device preset", u"Panasonic", u"JVC", u"PelcoD COMP Server", u"Samsung Type I",
+    u"Samsung Type II", u"Axis server preset", u"Santec", u"Grundig",
+    u"setup %1", u"main area %1", u"alarm area %1", u"active", u"model", u"polygon", u"point %1",
+    u"foreground reference", u"background reference", u"corner %1", u"max size %", u"min size %",
+    u"sensitivity", u"evaluate max object size", u"shadow filter", u"morphing", u"binary filter",
+    u"statistics", u"disturbance size %", u"track", u"mode", u"detections", u"person filter",
+    u"match %", u"direction %1", u"reference area", u"link %1", u"internal reset time",
+    u"switch relay", u"evaluate external contact", u"alarm code over network", u"max area %",
+    u"min area %", u"object mode active", u"area mode active", u"sabotage active",
+    u"sabotage threshold %", u"sabotage delay", u"alarm code", u"detection delay",
+    u"delay interval s", u"delay alarm count", u"min object count", u"CGI string", u"time table",
+    u"counter %1", u"counter zone %1 corner %2", u"VDS alarm", u"VDS global alarm",
+    u"VDS pre-alarm",
+    u"setup switching", u"relay is break contact", u"external contact is break contact",
+    u"relay reset time", u"alarm over TCP/IP", u"alarm receiver address", u"alarm receiver port",
+    u"VDS protocol", u"VDS receiver type", u"VDS base address %1", u"VDS client address",
+    u"VDS sabotage alarm", u"CGI command", u"CGI login", u"CGI user", u"CGI password",
+    u"object frame in picture", u"picture command", u"management system", u"management index",
+    u"thermal camera", u"thermal camera maker", u"thermal alarm suppression", u"FFC control",
+    u"FFC interval", u"counter dead time (0.1 s)", u"tracking", u"dome type", u"tracking mode",
+    u"tracking alarm dependent", u"zoom distance", u"dome %1", u"address", u"port", u"login",
+    u"user", u"password", u"home preset", u"home time s",
+    u"tracking zone %1 (row %2, column %3)",
+};
+// clang-format on
 
-QString onOff(std::int32_t v) {
-    return v == 1 ? u"on"_s : v == 0 ? u"off"_s : QString::number(v);
+// The placeholders %1 … %9 a text uses, as bits.
+unsigned placeholders(QStringView text) {
+    unsigned used = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'%' && text[i + 1] >= u'1' && text[i + 1] <= u'9')
+            used |= 1u << (text[i + 1].unicode() - u'1');
+    return used;
 }
+
+using T = DiffTerm;
 
 QString point(std::int32_t x, std::int32_t y) {
     return u"(%1,%2)"_s.arg(x).arg(y);
@@ -27,24 +62,6 @@ QString point(std::int32_t x, std::int32_t y) {
 
 QString listed(const int* list, int size, std::int32_t index) {
     return index >= 0 && index < size ? u"%1s"_s.arg(list[index]) : u"?(%1)"_s.arg(index);
-}
-
-QString modeName(std::int32_t mode) {
-    switch (mode) {
-        case 3:
-            return u"object detection"_s;
-        case 4:
-            return u"area alarm"_s;
-        case 5:
-            return u"sabotage"_s;
-        default:
-            return QString::number(mode);
-    }
-}
-
-QString linkName(std::int32_t link) {
-    if (link == 0) return u"none"_s;
-    return (link & 0x80) ? u"area %1 inverted"_s.arg(link & 0x7F) : u"area %1"_s.arg(link);
 }
 
 QString quarterTime(int q) {
@@ -59,15 +76,30 @@ QString counted(const std::uint8_t* field, int capacity) {
     return u"\"%1\""_s.arg(text);
 }
 
-QString hexBytes(const std::int32_t* code, std::int32_t count) {
-    QStringList bytes;
-    for (int i = 0; i < std::clamp<std::int32_t>(count, 0, kAlarmCodes); ++i)
-        bytes << u"%1"_s.arg(code[i] & 0xFF, 2, 16, QChar(u'0')).toUpper();
-    return bytes.isEmpty() ? u"none"_s : bytes.join(u' ');
+QString address(const std::int32_t* ip) {
+    return u"%1.%2.%3.%4"_s.arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
+}
+
+QString byteAddress(const std::uint8_t* ip) {
+    return u"%1.%2.%3.%4"_s.arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
+}
+
+QString pictureCommand(const GlobalBlock& g) {
+    const int n = std::clamp<std::int32_t>(g.pictureCommandLength, 0, 40);
+    return u"\"%1\""_s.arg(
+        fromWin1252(QByteArrayView(reinterpret_cast<const char*>(g.pictureCommand), n)));
+}
+
+int zoneCoordinate(const GlobalBlock& g, int setup, int zone, int corner, int axis) {
+    const int at = 64 * setup + 16 * zone + 4 * corner + 2 * axis;
+    return g.counterZones[at] << 8 | g.counterZones[at + 1];
 }
 
 class Differ {
 public:
+    explicit Differ(const DiffWording& words) : w(words) {}
+
+    const DiffWording& w;
     QStringList lines;
 
     void add(const QString& path, const QString& before, const QString& after) {
@@ -82,9 +114,52 @@ public:
     void secret(const QString& path, const std::uint8_t* before, const std::uint8_t* after,
                 int capacity) {
         if (counted(before, capacity) != counted(after, capacity))
-            lines << u"%1%2: changed"_s.arg(m_prefix, path);
+            lines << u"%1%2: %3"_s.arg(m_prefix, path, w[T::Changed]);
     }
     void setPrefix(const QString& prefix) { m_prefix = prefix; }
+
+    QString onOff(std::int32_t v) const {
+        return v == 1 ? w[T::On] : v == 0 ? w[T::Off] : QString::number(v);
+    }
+    QString modelName(std::int32_t model) const {
+        return model == 1   ? w[T::ModelObject]
+               : model == 2 ? w[T::ModelPerspective]
+                            : QString::number(model);
+    }
+    QString modeName(std::int32_t mode) const {
+        switch (mode) {
+            case 3:
+                return w[T::ModeObject];
+            case 4:
+                return w[T::ModeArea];
+            case 5:
+                return w[T::ModeSabotage];
+            default:
+                return QString::number(mode);
+        }
+    }
+    QString linkName(std::int32_t link) const {
+        if (link == 0) return w[T::None];
+        return (link & 0x80) ? w[T::LinkAreaInverted].arg(link & 0x7F) : w[T::LinkArea].arg(link);
+    }
+    QString hexBytes(const std::int32_t* code, std::int32_t count) const {
+        QStringList bytes;
+        for (int i = 0; i < std::clamp<std::int32_t>(count, 0, kAlarmCodes); ++i)
+            bytes << u"%1"_s.arg(code[i] & 0xFF, 2, 16, QChar(u'0')).toUpper();
+        return bytes.isEmpty() ? w[T::None] : bytes.join(u' ');
+    }
+    QString day(int d) const { return w[static_cast<T>(static_cast<int>(T::Monday) + d)]; }
+    QString domeType(int type) const {
+        return type >= 0 && type < 9 ? w[static_cast<T>(static_cast<int>(T::DomeType0) + type)]
+                                     : QString::number(type);
+    }
+    QString trackingZone(const GlobalBlock& g, int zone) const {
+        if (g.zonePreset[zone] == 0) return w[T::None];
+        return w[T::DomePreset].arg(g.zoneDome[zone] == 1 ? 2 : 1).arg(g.zonePreset[zone]);
+    }
+    QString syncMode(std::int32_t mode) const {
+        return mode == 1 ? w[T::SyncTwilight] : w[T::SyncTimeServer];
+    }
 
     // The first `count` points of a polygon: a changed count, then each point
     // that moved, came or went.
@@ -92,11 +167,11 @@ public:
                  std::int32_t afterCount) {
         const int b = std::clamp<std::int32_t>(beforeCount, 0, kMaxPoints);
         const int a = std::clamp<std::int32_t>(afterCount, 0, kMaxPoints);
-        if (b != a) add(u"polygon"_s, u"%1 points"_s.arg(b), u"%1 points"_s.arg(a));
+        if (b != a) add(w[T::Polygon], w[T::Points].arg(b), w[T::Points].arg(a));
         for (int p = 0; p < std::max(a, b); ++p) {
-            const QString was = p < b ? point(before[2 * p], before[2 * p + 1]) : u"none"_s;
-            const QString is = p < a ? point(after[2 * p], after[2 * p + 1]) : u"none"_s;
-            add(u"point %1"_s.arg(p + 1), was, is);
+            const QString was = p < b ? point(before[2 * p], before[2 * p + 1]) : w[T::None];
+            const QString is = p < a ? point(after[2 * p], after[2 * p + 1]) : w[T::None];
+            add(w[T::Point].arg(p + 1), was, is);
         }
     }
 
@@ -106,67 +181,65 @@ private:
 
 void diffReference(Differ& d, const QString& name, const ReferenceObject& b,
                    const ReferenceObject& a) {
+    const DiffWording& w = d.w;
+    const QString named = name + u' ';
     for (int c = 0; c < 4; ++c)
-        d.add(u"%1 corner %2"_s.arg(name).arg(c + 1), point(b.corners[2 * c], b.corners[2 * c + 1]),
+        d.add(named + w[T::Corner].arg(c + 1), point(b.corners[2 * c], b.corners[2 * c + 1]),
               point(a.corners[2 * c], a.corners[2 * c + 1]));
-    d.number(name + u" max size %"_s, b.maxSizePercent, a.maxSizePercent);
-    d.number(name + u" min size %"_s, b.minSizePercent, a.minSizePercent);
-    d.number(name + u" sensitivity"_s, b.sensitivity, a.sensitivity);
+    d.number(named + w[T::MaxSize], b.maxSizePercent, a.maxSizePercent);
+    d.number(named + w[T::MinSize], b.minSizePercent, a.minSizePercent);
+    d.number(named + w[T::Sensitivity], b.sensitivity, a.sensitivity);
 }
 
 void diffMain(Differ& d, const MainArea& b, const MainArea& a) {
-    d.flag(u"active"_s, b.active, a.active);
-    d.add(u"model"_s,
-          b.model == 1   ? u"object mode"_s
-          : b.model == 2 ? u"perspective"_s
-                         : QString::number(b.model),
-          a.model == 1   ? u"object mode"_s
-          : a.model == 2 ? u"perspective"_s
-                         : QString::number(a.model));
+    const DiffWording& w = d.w;
+    d.flag(w[T::Active], b.active, a.active);
+    d.add(w[T::Model], d.modelName(b.model), d.modelName(a.model));
     d.polygon(b.points, b.pointCount, a.points, a.pointCount);
-    diffReference(d, u"foreground reference"_s, b.referenceObject[0], a.referenceObject[0]);
-    diffReference(d, u"background reference"_s, b.referenceObject[1], a.referenceObject[1]);
-    d.flag(u"evaluate max object size"_s, b.evalMaxSize, a.evalMaxSize);
-    d.flag(u"shadow filter"_s, b.shadowFilter, a.shadowFilter);
-    d.flag(u"morphing"_s, b.morphing, a.morphing);
-    d.number(u"binary filter"_s, b.binaryFilter, a.binaryFilter);
-    d.flag(u"statistics"_s, b.statistics, a.statistics);
-    d.number(u"disturbance size %"_s, b.disturbanceSize, a.disturbanceSize);
-    d.number(u"track"_s, b.track, a.track);
+    diffReference(d, w[T::ForegroundReference], b.referenceObject[0], a.referenceObject[0]);
+    diffReference(d, w[T::BackgroundReference], b.referenceObject[1], a.referenceObject[1]);
+    d.flag(w[T::EvalMaxSize], b.evalMaxSize, a.evalMaxSize);
+    d.flag(w[T::ShadowFilter], b.shadowFilter, a.shadowFilter);
+    d.flag(w[T::Morphing], b.morphing, a.morphing);
+    d.number(w[T::BinaryFilter], b.binaryFilter, a.binaryFilter);
+    d.flag(w[T::Statistics], b.statistics, a.statistics);
+    d.number(w[T::DisturbanceSize], b.disturbanceSize, a.disturbanceSize);
+    d.number(w[T::Track], b.track, a.track);
 }
 
 void diffAlarm(Differ& d, const AlarmArea& b, const AlarmArea& a) {
-    d.flag(u"active"_s, b.active, a.active);
-    d.add(u"mode"_s, modeName(b.mode), modeName(a.mode));
+    const DiffWording& w = d.w;
+    d.flag(w[T::Active], b.active, a.active);
+    d.add(w[T::Mode], d.modeName(b.mode), d.modeName(a.mode));
     d.polygon(b.points, b.pointCount, a.points, a.pointCount);
-    d.number(u"detections"_s, b.detectionCount, a.detectionCount);
-    d.flag(u"person filter"_s, b.personFilter, a.personFilter);
-    d.number(u"match %"_s, b.matchPercent, a.matchPercent);
+    d.number(w[T::Detections], b.detectionCount, a.detectionCount);
+    d.flag(w[T::PersonFilter], b.personFilter, a.personFilter);
+    d.number(w[T::Match], b.matchPercent, a.matchPercent);
     for (int i = 0; i < 8; ++i)
-        d.flag(u"direction %1"_s.arg(i + 1), b.directions[i], a.directions[i]);
-    d.flag(u"reference area"_s, b.referenceArea, a.referenceArea);
-    d.add(u"link 1"_s, linkName(b.link1), linkName(a.link1));
-    d.add(u"link 2"_s, linkName(b.link2), linkName(a.link2));
-    d.add(u"internal reset time"_s, listed(kResetTimes, 12, b.internalResetTime),
+        d.flag(w[T::Direction].arg(i + 1), b.directions[i], a.directions[i]);
+    d.flag(w[T::ReferenceArea], b.referenceArea, a.referenceArea);
+    d.add(w[T::Link].arg(1), d.linkName(b.link1), d.linkName(a.link1));
+    d.add(w[T::Link].arg(2), d.linkName(b.link2), d.linkName(a.link2));
+    d.add(w[T::InternalResetTime], listed(kResetTimes, 12, b.internalResetTime),
           listed(kResetTimes, 12, a.internalResetTime));
-    d.flag(u"switch relay"_s, b.switchRelay, a.switchRelay);
-    d.flag(u"evaluate external contact"_s, b.evalExternalContact, a.evalExternalContact);
-    d.flag(u"alarm code over network"_s, b.networkAlarm, a.networkAlarm);
-    d.number(u"max area %"_s, b.maxAreaPercent, a.maxAreaPercent);
-    d.number(u"min area %"_s, b.minAreaPercent, a.minAreaPercent);
-    d.number(u"sensitivity"_s, b.areaSensitivity, a.areaSensitivity);
-    d.flag(u"object mode active"_s, b.objectModeActive, a.objectModeActive);
-    d.flag(u"area mode active"_s, b.areaModeActive, a.areaModeActive);
-    d.flag(u"sabotage active"_s, b.sabotageActive, a.sabotageActive);
-    d.number(u"sabotage threshold %"_s, b.sabotageThreshold, a.sabotageThreshold);
-    d.add(u"sabotage delay"_s, listed(kSabotageDelays, 6, b.sabotageDelay),
+    d.flag(w[T::SwitchRelay], b.switchRelay, a.switchRelay);
+    d.flag(w[T::EvalExternalContact], b.evalExternalContact, a.evalExternalContact);
+    d.flag(w[T::NetworkAlarm], b.networkAlarm, a.networkAlarm);
+    d.number(w[T::MaxArea], b.maxAreaPercent, a.maxAreaPercent);
+    d.number(w[T::MinArea], b.minAreaPercent, a.minAreaPercent);
+    d.number(w[T::Sensitivity], b.areaSensitivity, a.areaSensitivity);
+    d.flag(w[T::ObjectModeActive], b.objectModeActive, a.objectModeActive);
+    d.flag(w[T::AreaModeActive], b.areaModeActive, a.areaModeActive);
+    d.flag(w[T::SabotageActive], b.sabotageActive, a.sabotageActive);
+    d.number(w[T::SabotageThreshold], b.sabotageThreshold, a.sabotageThreshold);
+    d.add(w[T::SabotageDelay], listed(kSabotageDelays, 6, b.sabotageDelay),
           listed(kSabotageDelays, 6, a.sabotageDelay));
-    d.add(u"alarm code"_s, hexBytes(b.alarmCode, b.alarmCodeCount),
-          hexBytes(a.alarmCode, a.alarmCodeCount));
-    d.flag(u"detection delay"_s, b.delayEnabled, a.delayEnabled);
-    d.number(u"delay interval s"_s, b.delayInterval, a.delayInterval);
-    d.number(u"delay alarm count"_s, b.delayAlarmCount, a.delayAlarmCount);
-    d.number(u"min object count"_s, b.minObjectCount, a.minObjectCount);
+    d.add(w[T::AlarmCode], d.hexBytes(b.alarmCode, b.alarmCodeCount),
+          d.hexBytes(a.alarmCode, a.alarmCodeCount));
+    d.flag(w[T::DetectionDelay], b.delayEnabled, a.delayEnabled);
+    d.number(w[T::DelayInterval], b.delayInterval, a.delayInterval);
+    d.number(w[T::DelayAlarmCount], b.delayAlarmCount, a.delayAlarmCount);
+    d.number(w[T::MinObjectCount], b.minObjectCount, a.minObjectCount);
 }
 
 // Runs of quarter hours of one day that changed the same way become one line.
@@ -183,139 +256,126 @@ void diffTimeTable(Differ& d, const std::int32_t* b, const std::int32_t* a) {
             int end = q + 1;
             while (end < 96 && (b[end * 7 + day] == 1) == was && (a[end * 7 + day] == 1) == is)
                 ++end;
-            d.add(u"time table / %1 %2-%3"_s.arg(QLatin1StringView(kDays[day]), quarterTime(q),
-                                                 quarterTime(end)),
-                  onOff(was), onOff(is));
+            d.add(u"%1 / %2 %3-%4"_s.arg(d.w[T::TimeTable], d.day(day), quarterTime(q),
+                                         quarterTime(end)),
+                  d.onOff(was), d.onOff(is));
             q = end;
         }
     }
 }
 
-int zoneCoordinate(const GlobalBlock& g, int setup, int zone, int corner, int axis) {
-    const int at = 64 * setup + 16 * zone + 4 * corner + 2 * axis;
-    return g.counterZones[at] << 8 | g.counterZones[at + 1];
-}
-
 void diffCounters(Differ& d, const GlobalBlock& b, const GlobalBlock& a, int setup) {
     for (int zone = 0; zone < 4; ++zone) {
         const int bit = 4 * setup + zone;
-        d.flag(u"counter %1"_s.arg(zone + 1), (b.counterFlags >> bit) & 1,
+        d.flag(d.w[T::Counter].arg(zone + 1), (b.counterFlags >> bit) & 1,
                (a.counterFlags >> bit) & 1);
         for (int c = 0; c < 4; ++c)
             d.add(
-                u"counter zone %1 corner %2"_s.arg(zone + 1).arg(c + 1),
+                d.w[T::CounterZoneCorner].arg(zone + 1).arg(c + 1),
                 point(zoneCoordinate(b, setup, zone, c, 0), zoneCoordinate(b, setup, zone, c, 1)),
                 point(zoneCoordinate(a, setup, zone, c, 0), zoneCoordinate(a, setup, zone, c, 1)));
     }
 }
 
-QString address(const std::int32_t* ip) {
-    return u"%1.%2.%3.%4"_s.arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
-}
-
-QString byteAddress(const std::uint8_t* ip) {
-    return u"%1.%2.%3.%4"_s.arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
-}
-
-QString trackingZone(const GlobalBlock& g, int zone) {
-    if (g.zonePreset[zone] == 0) return u"none"_s;
-    return u"dome %1 preset %2"_s.arg(g.zoneDome[zone] == 1 ? 2 : 1).arg(g.zonePreset[zone]);
-}
-
-QString pictureCommand(const GlobalBlock& g) {
-    const int n = std::clamp<std::int32_t>(g.pictureCommandLength, 0, 40);
-    return u"\"%1\""_s.arg(
-        fromWin1252(QByteArrayView(reinterpret_cast<const char*>(g.pictureCommand), n)));
-}
-
-QString domeType(int type) {
-    return type >= 0 && type < 9 ? QString::fromLatin1(kDomeTypes[type]) : QString::number(type);
-}
-
 void diffTracking(Differ& d, const GlobalBlock& b, const GlobalBlock& a) {
-    d.flag(u"tracking"_s, b.trackingActive, a.trackingActive);
-    d.add(u"dome type"_s, domeType(b.domeType), domeType(a.domeType));
-    d.number(u"tracking mode"_s, b.trackingMode, a.trackingMode);
-    d.flag(u"tracking alarm dependent"_s, b.trackingAlarmDependent, a.trackingAlarmDependent);
-    d.number(u"zoom distance"_s, b.zoomDistance, a.zoomDistance);
+    const DiffWording& w = d.w;
+    d.flag(w[T::Tracking], b.trackingActive, a.trackingActive);
+    d.add(w[T::DomeType], d.domeType(b.domeType), d.domeType(a.domeType));
+    d.number(w[T::TrackingMode], b.trackingMode, a.trackingMode);
+    d.flag(w[T::TrackingAlarmDependent], b.trackingAlarmDependent, a.trackingAlarmDependent);
+    d.number(w[T::ZoomDistance], b.zoomDistance, a.zoomDistance);
     for (int dome = 0; dome < 2; ++dome) {
         const std::uint8_t* bd = b.dome[dome];
         const std::uint8_t* ad = a.dome[dome];
-        const QString name = u"dome %1 "_s.arg(dome + 1);
-        d.add(name + u"address"_s, byteAddress(bd), byteAddress(ad));
-        d.number(name + u"port"_s, b.domePort[2 * dome] << 8 | b.domePort[2 * dome + 1],
+        const QString name = w[T::Dome].arg(dome + 1) + u' ';
+        d.add(name + w[T::DomeAddress], byteAddress(bd), byteAddress(ad));
+        d.number(name + w[T::DomePort], b.domePort[2 * dome] << 8 | b.domePort[2 * dome + 1],
                  a.domePort[2 * dome] << 8 | a.domePort[2 * dome + 1]);
-        d.flag(name + u"login"_s, bd[4], ad[4]);
-        d.add(name + u"user"_s, counted(bd + 5, 20), counted(ad + 5, 20));
-        d.secret(name + u"password"_s, bd + 26, ad + 26, 20);
-        d.number(name + u"home preset"_s, b.homePosition[2 * dome], a.homePosition[2 * dome]);
-        d.number(name + u"home time s"_s, b.homePosition[2 * dome + 1],
+        d.flag(name + w[T::DomeLogin], bd[4], ad[4]);
+        d.add(name + w[T::DomeUser], counted(bd + 5, 20), counted(ad + 5, 20));
+        d.secret(name + w[T::DomePassword], bd + 26, ad + 26, 20);
+        d.number(name + w[T::HomePreset], b.homePosition[2 * dome], a.homePosition[2 * dome]);
+        d.number(name + w[T::HomeTime], b.homePosition[2 * dome + 1],
                  a.homePosition[2 * dome + 1]);
     }
     for (int zone = 0; zone < 256; ++zone)
-        d.add(u"tracking zone %1 (row %2, column %3)"_s.arg(zone + 1)
-                  .arg(zone / 16 + 1)
-                  .arg(zone % 16 + 1),
-              trackingZone(b, zone), trackingZone(a, zone));
+        d.add(w[T::TrackingZone].arg(zone + 1).arg(zone / 16 + 1).arg(zone % 16 + 1),
+              d.trackingZone(b, zone), d.trackingZone(a, zone));
 }
 
 }  // namespace
 
-QStringList diffSetups(const SetupData& before, const SetupData& after) {
-    Differ d;
+DiffWording::DiffWording() {
+    for (int t = 0; t < kDiffTermCount; ++t) m_words[t] = kEnglish[t].toString();
+}
+
+QString DiffWording::english(DiffTerm term) {
+    return kEnglish[index(term)].toString();
+}
+
+bool DiffWording::set(DiffTerm term, const QString& text) {
+    const int t = static_cast<int>(term);
+    if (t < 0 || t >= kDiffTermCount || text.isEmpty()) return false;
+    if (placeholders(text) != placeholders(kEnglish[index(term)])) return false;
+    m_words[index(term)] = text;
+    return true;
+}
+
+QStringList diffSetups(const SetupData& before, const SetupData& after, const DiffWording& words) {
+    Differ d(words);
+    const DiffWording& w = words;
     const GlobalBlock& bg = before.global;
     const GlobalBlock& ag = after.global;
     for (int s = 0; s < 2; ++s) {
         const Bank& b = before.setups[s].banks[0];
         const Bank& a = after.setups[s].banks[0];
-        const QString setup = u"setup %1 / "_s.arg(s + 1);
+        const QString setup = w[T::Setup].arg(s + 1) + u" / "_s;
         for (int k = 0; k < 2; ++k) {
-            d.setPrefix(setup + u"main area %1 / "_s.arg(k + 1));
+            d.setPrefix(setup + w[T::MainArea].arg(k + 1) + u" / "_s);
             diffMain(d, b.mainArea[k], a.mainArea[k]);
         }
         for (int m = 2; m < 8; ++m) {
-            d.setPrefix(setup + u"alarm area %1 / "_s.arg(m - 1));
+            d.setPrefix(setup + w[T::AlarmArea].arg(m - 1) + u" / "_s);
             diffAlarm(d, b.alarmArea[m], a.alarmArea[m]);
-            d.add(u"CGI string"_s, counted(bg.cgiString[s][m - 2], 127),
+            d.add(w[T::CgiString], counted(bg.cgiString[s][m - 2], 127),
                   counted(ag.cgiString[s][m - 2], 127));
         }
         d.setPrefix(setup);
         diffTimeTable(d, bg.timeTable[s], ag.timeTable[s]);
         diffCounters(d, bg, ag, s);
-        d.flag(u"VDS alarm"_s, bg.vdsAlarm[s], ag.vdsAlarm[s]);
-        d.flag(u"VDS global alarm"_s, bg.vdsGlobalAlarm[s], ag.vdsGlobalAlarm[s]);
-        d.flag(u"VDS pre-alarm"_s, bg.vdsPreAlarm[s], ag.vdsPreAlarm[s]);
+        d.flag(w[T::VdsAlarm], bg.vdsAlarm[s], ag.vdsAlarm[s]);
+        d.flag(w[T::VdsGlobalAlarm], bg.vdsGlobalAlarm[s], ag.vdsGlobalAlarm[s]);
+        d.flag(w[T::VdsPreAlarm], bg.vdsPreAlarm[s], ag.vdsPreAlarm[s]);
     }
     d.setPrefix({});
-    d.add(u"setup switching"_s, bg.syncMode == 1 ? u"twilight switch"_s : u"time server"_s,
-          ag.syncMode == 1 ? u"twilight switch"_s : u"time server"_s);
-    d.flag(u"relay is break contact"_s, bg.relayBreakContact, ag.relayBreakContact);
-    d.flag(u"external contact is break contact"_s, bg.contactBreakContact, ag.contactBreakContact);
-    d.add(u"relay reset time"_s, listed(kResetTimes, 12, bg.relayResetTime),
+    d.add(w[T::SetupSwitching], d.syncMode(bg.syncMode), d.syncMode(ag.syncMode));
+    d.flag(w[T::RelayBreakContact], bg.relayBreakContact, ag.relayBreakContact);
+    d.flag(w[T::ContactBreakContact], bg.contactBreakContact, ag.contactBreakContact);
+    d.add(w[T::RelayResetTime], listed(kResetTimes, 12, bg.relayResetTime),
           listed(kResetTimes, 12, ag.relayResetTime));
-    d.flag(u"alarm over TCP/IP"_s, bg.alarmOverTcp, ag.alarmOverTcp);
-    d.add(u"alarm receiver address"_s, address(bg.alarmReceiverIp), address(ag.alarmReceiverIp));
-    d.number(u"alarm receiver port"_s, bg.alarmReceiverPort, ag.alarmReceiverPort);
-    d.flag(u"VDS protocol"_s, bg.vdsActive, ag.vdsActive);
-    d.number(u"VDS receiver type"_s, bg.vdsReceiverType, ag.vdsReceiverType);
+    d.flag(w[T::AlarmOverTcp], bg.alarmOverTcp, ag.alarmOverTcp);
+    d.add(w[T::AlarmReceiverAddress], address(bg.alarmReceiverIp), address(ag.alarmReceiverIp));
+    d.number(w[T::AlarmReceiverPort], bg.alarmReceiverPort, ag.alarmReceiverPort);
+    d.flag(w[T::VdsProtocol], bg.vdsActive, ag.vdsActive);
+    d.number(w[T::VdsReceiverType], bg.vdsReceiverType, ag.vdsReceiverType);
     for (int i = 0; i < 3; ++i)
-        d.number(u"VDS base address %1"_s.arg(i + 1), bg.vdsBaseAddress[i], ag.vdsBaseAddress[i]);
-    d.number(u"VDS client address"_s, bg.vdsClientAddress, ag.vdsClientAddress);
-    d.flag(u"VDS sabotage alarm"_s, bg.vdsSabotageAlarm, ag.vdsSabotageAlarm);
-    d.flag(u"CGI command"_s, bg.cgiCommandOn, ag.cgiCommandOn);
-    d.flag(u"CGI login"_s, bg.cgiLoginOn, ag.cgiLoginOn);
-    d.add(u"CGI user"_s, counted(bg.cgiUser, 20), counted(ag.cgiUser, 20));
-    d.secret(u"CGI password"_s, bg.cgiPassword, ag.cgiPassword, 20);
-    d.flag(u"object frame in picture"_s, bg.pictureObjectFrame, ag.pictureObjectFrame);
-    d.add(u"picture command"_s, pictureCommand(bg), pictureCommand(ag));
-    d.number(u"management system"_s, bg.managementSystem, ag.managementSystem);
-    d.number(u"management index"_s, bg.managementIndex, ag.managementIndex);
-    d.flag(u"thermal camera"_s, bg.thermalActive, ag.thermalActive);
-    d.number(u"thermal camera maker"_s, bg.thermalMaker, ag.thermalMaker);
-    d.flag(u"thermal alarm suppression"_s, bg.thermalAlarmSuppression, ag.thermalAlarmSuppression);
-    d.flag(u"FFC control"_s, bg.ffcControlOn, ag.ffcControlOn);
-    d.number(u"FFC interval"_s, bg.ffcInterval, ag.ffcInterval);
-    d.number(u"counter dead time (0.1 s)"_s, bg.counterDeadTime, ag.counterDeadTime);
+        d.number(w[T::VdsBaseAddress].arg(i + 1), bg.vdsBaseAddress[i], ag.vdsBaseAddress[i]);
+    d.number(w[T::VdsClientAddress], bg.vdsClientAddress, ag.vdsClientAddress);
+    d.flag(w[T::VdsSabotageAlarm], bg.vdsSabotageAlarm, ag.vdsSabotageAlarm);
+    d.flag(w[T::CgiCommand], bg.cgiCommandOn, ag.cgiCommandOn);
+    d.flag(w[T::CgiLogin], bg.cgiLoginOn, ag.cgiLoginOn);
+    d.add(w[T::CgiUser], counted(bg.cgiUser, 20), counted(ag.cgiUser, 20));
+    d.secret(w[T::CgiPassword], bg.cgiPassword, ag.cgiPassword, 20);
+    d.flag(w[T::PictureObjectFrame], bg.pictureObjectFrame, ag.pictureObjectFrame);
+    d.add(w[T::PictureCommand], pictureCommand(bg), pictureCommand(ag));
+    d.number(w[T::ManagementSystem], bg.managementSystem, ag.managementSystem);
+    d.number(w[T::ManagementIndex], bg.managementIndex, ag.managementIndex);
+    d.flag(w[T::ThermalCamera], bg.thermalActive, ag.thermalActive);
+    d.number(w[T::ThermalMaker], bg.thermalMaker, ag.thermalMaker);
+    d.flag(w[T::ThermalSuppression], bg.thermalAlarmSuppression, ag.thermalAlarmSuppression);
+    d.flag(w[T::FfcControl], bg.ffcControlOn, ag.ffcControlOn);
+    d.number(w[T::FfcInterval], bg.ffcInterval, ag.ffcInterval);
+    d.number(w[T::CounterDeadTime], bg.counterDeadTime, ag.counterDeadTime);
     diffTracking(d, bg, ag);
     return d.lines;
 }

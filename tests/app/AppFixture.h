@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,6 +52,22 @@ struct AppFixture {
         windows = std::make_unique<ProgramWindows>(session, prompts, relabeler);
     }
     MainWindow& form() { return windows->form1; }
+    // The next time the question about changes neither sent nor saved comes
+    // up, clicks `button` in it ("DiscardButton", "SaveButton" …); `asked`
+    // counts the questions answered so.
+    int asked = 0;
+    void answerUnsentChanges(const QString& button) {
+        auto* timer = new QTimer(&windows->sendDiff);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, &windows->sendDiff, [this, timer, button] {
+            if (!windows->sendDiff.isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            ++asked;
+            QTest::mouseClick(windows->sendDiff.findChild<QPushButton*>(button), Qt::LeftButton);
+        });
+        timer->start();
+    }
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 

@@ -16,7 +16,6 @@
 #include "i18n/LanguageFile.h"
 #include "i18n/LineTables.h"
 #include "setup/SetupFile.h"
-#include "ui/link/SendDiffDialog.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -164,8 +163,11 @@ void TestMainWindow::saveThenOpenRestoresSetupAndTitle() {
     loadDefaults(app.session.setup);
     app.windows->draw.setPicture(QImage());
     app.windows->draw.selectSlot(5);
+    // The defaults were neither sent nor saved: opening asks first.
+    app.answerUnsentChanges(u"DiscardButton"_s);
     app.prompts.fileNames.enqueue(app.path(u"mine.qrs"_s));
     app.form().openSetupFile();
+    QCOMPARE(app.asked, 1);
     QVERIFY(std::memcmp(app.session.setup.setups, saved.setups, sizeof saved.setups) == 0);
     QCOMPARE(app.session.setup.global.counterDeadTime, std::uint8_t(15));
     QCOMPARE(app.session.setup.currentSlot, 0);
@@ -186,9 +188,12 @@ void TestMainWindow::brokenFileChangesNothing() {
     f.close();
     app.session.setup.setups[0].banks[0].alarmArea[2].pointCount = 3;
     const SetupData before = app.session.setup;
+    app.answerUnsentChanges(u"DiscardButton"_s);
+    app.form().refreshSetupAtRisk();
     const QString title = app.form().windowTitle();
     app.prompts.fileNames.enqueue(app.path(u"bad.qrs"_s));
     app.form().openSetupFile();
+    QCOMPARE(app.asked, 1);
     QCOMPARE(app.prompts.messages(),
              QStringList{u"Die gewählte Datei ist keine gültige Setup-Datei!"_s});
     QVERIFY(std::memcmp(&app.session.setup, &before, sizeof before) == 0);
@@ -339,7 +344,7 @@ const QList<std::pair<QString, QStringList>> kSendButtons = {
     {u"TCPassF"_s,          {u"LMDSpeedButton8"_s}},
     {u"TToolboxF"_s,        {u"Button1"_s, u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button5"_s,
                              u"Button6"_s, u"Button7"_s}},
-    {u"SendDiffDialog"_s,   {u"SendButton"_s}},
+    {u"TDiffF"_s,           {u"SendButton"_s}},
 };
 // clang-format on
 
@@ -363,7 +368,7 @@ void TestMainWindow::sendButtonsNeverTakeEnter_data() {
     QTest::newRow("firmware")                          << u"TFirmF"_s         << -1;
     QTest::newRow("password change")                   << u"TCPassF"_s        << -1;
     QTest::newRow("toolbox")                           << u"TToolboxF"_s      << -1;
-    QTest::newRow("setup comparison")                  << u"SendDiffDialog"_s << -1;
+    QTest::newRow("setup comparison")                  << u"TDiffF"_s         << -1;
     // clang-format on
 }
 
@@ -380,7 +385,6 @@ void TestMainWindow::sendButtonsNeverTakeEnter() {
     QUdpSocket nobody;
     QVERIFY(nobody.bind(QHostAddress::LocalHost, 0));
     app.windows->udp.client().setSettings({QHostAddress::LocalHost, nobody.localPort()});
-    SendDiffDialog diff({u"setup 1 / alarm area 1 / match %: 33 -> 50"_s}, &app.form());
 
     const QWidgetList windows = QApplication::topLevelWidgets();
     int walked = 0;

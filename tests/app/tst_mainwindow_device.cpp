@@ -50,7 +50,9 @@ void TestMainWindowDevice::loadEditSendSetup() {
     app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 90;
     app.windows->draw.selectSlot(3);
     QSignalSpy loaded(&app.session.link, &DeviceLink::setupLoaded);
+    app.answerUnsentChanges(u"DiscardButton"_s);
     app.form().loadSetup();
+    QCOMPARE(app.asked, 1);
     QTRY_COMPARE(loaded.size(), 1);
     QCOMPARE(loaded[0][0].value<DecodeStatus>(), DecodeStatus::Ok);
     QCOMPARE(app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent, 40);

@@ -143,18 +143,19 @@ void TestMainWindowSession::sendComparesWithTheDevice() {
     configure.arm(first->form(), u"SendButton"_s);
     first->form().sendSetup();
     QVERIFY(configure.asked);
-    QCOMPARE(configure.lines, QStringList({u"setup 1 / alarm area 1 / match %: 40 -> 33"_s,
-                                           u"management system: 0 -> 1"_s}));
+    QCOMPARE(configure.lines, QStringList({u"Setup 1 / Alarmbereich 1 / Übereinstimmung %: 40 -> 33"_s,
+                                           u"Managementsystem: 0 -> 1"_s}));
     QTRY_COMPARE(setupSends(firstFinished), QList<LinkOutcome>{LinkOutcome::Done});
     const QByteArray configured = device->setupImage();
     QVERIFY(body(configured) != body(fresh));
 
     // Sent again unchanged: nothing differs, so nothing is sent.
     first->prompts.shown.clear();
+    QSignalSpy compared(&first->windows->sendDiff, &QDialog::finished);
     first->form().sendSetup();
     QCOMPARE(first->prompts.messages(),
              QStringList{u"Das Setup im KVT stimmt mit diesem Setup überein."_s});
-    QVERIFY(!first->form().findChild<SendDiffDialog*>());
+    QCOMPARE(compared.size(), 0);
     QCOMPARE(setupSends(firstFinished).size(), 1);
     first->form().disconnectDevice();
 
@@ -172,8 +173,8 @@ void TestMainWindowSession::sendComparesWithTheDevice() {
         enter.arm(second.form());
         second.form().sendSetup();
         QVERIFY(enter.asked);
-        QCOMPARE(enter.lines, QStringList({u"setup 1 / alarm area 1 / match %: 33 -> 40"_s,
-                                           u"management system: 1 -> 0"_s}));
+        QCOMPARE(enter.lines, QStringList({u"Setup 1 / Alarmbereich 1 / Übereinstimmung %: 33 -> 40"_s,
+                                           u"Managementsystem: 1 -> 0"_s}));
         QVERIFY(setupSends(finished).isEmpty());
         QCOMPARE(device->setupImage(), configured);
         QVERIFY(sameSetup(second.session.setup, *before));
@@ -186,7 +187,7 @@ void TestMainWindowSession::sendComparesWithTheDevice() {
         DiffAnswer send;
         send.arm(second.form(), u"SendButton"_s);
         second.form().sendSetup();
-        QCOMPARE(send.lines, QStringList{u"setup 2 / alarm area 1 / match %: 40 -> 60"_s});
+        QCOMPARE(send.lines, QStringList{u"Setup 2 / Alarmbereich 1 / Übereinstimmung %: 40 -> 60"_s});
         QTRY_COMPARE(setupSends(finished), QList<LinkOutcome>{LinkOutcome::Done});
         QVERIFY(second.prompts.unexpected.isEmpty());
         second.form().disconnectDevice();
@@ -199,8 +200,8 @@ void TestMainWindowSession::sendComparesWithTheDevice() {
     DiffAnswer cancel;
     cancel.arm(first->form(), u"CancelButton"_s);
     first->form().sendSetup();
-    QCOMPARE(cancel.lines, QStringList({u"setup 2 / alarm area 1 / match %: 60 -> 40"_s,
-                                        u"alarm over TCP/IP: on -> off"_s}));
+    QCOMPARE(cancel.lines, QStringList({u"Setup 2 / Alarmbereich 1 / Übereinstimmung %: 60 -> 40"_s,
+                                        u"Alarm über TCP/IP: ein -> aus"_s}));
     QCOMPARE(device->setupImage(), changedElsewhere);
     QCOMPARE(setupSends(firstFinished).size(), 1);
     QVERIFY(first->prompts.unexpected.isEmpty());
@@ -227,8 +228,9 @@ void TestMainWindowSession::unreadableDeviceSetupIsAsked() {
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
     app.prompts.shown.clear();
     app.prompts.answers << answer;
+    QSignalSpy compared(&app.windows->sendDiff, &QDialog::finished);
     app.form().sendSetup();
-    QVERIFY(!app.form().findChild<SendDiffDialog*>());
+    QCOMPARE(compared.size(), 0);
     QCOMPARE(app.prompts.shown.size(), 1);
     const ScriptedPrompts::Shown& asked = app.prompts.shown.constFirst();
     QCOMPARE(asked.kind, ScriptedPrompts::Shown::Question);

@@ -40,7 +40,7 @@ inline QStringList taggedSection(Section s, int count) {
     return lines;
 }
 
-// All eighteen sections with as many tagged lines as each window uses, in the
+// All nineteen sections with as many tagged lines as each window uses, in the
 // reading order unless `order` says otherwise.
 inline QStringList taggedFile(const QList<Section>& order = {}) {
     QStringList lines;

@@ -144,6 +144,10 @@ void TestI18nReader::sectionSearch_data() {
     QStringList withoutDvr = taggedFile();
     withoutDvr[withoutDvr.indexOf(u"#DVRF#"_s)] = u"#DVR#"_s;
 
+    // A file written before the setup comparison had a section of its own.
+    QStringList withoutDiff = taggedFile();
+    withoutDiff.erase(withoutDiff.begin() + withoutDiff.indexOf(u"#DiffF#"_s), withoutDiff.end());
+
     QStringList unit1Later = taggedFile();
     unit1Later.prepend(u""_s);
 
@@ -157,7 +161,8 @@ void TestI18nReader::sectionSearch_data() {
     QTest::newRow("FirmF missing")         << joinLines(withoutFirm)
         << QList<Section>{Section::Unit1, Section::AlarmF, Section::CopyF, Section::CPassF, Section::DrawF};
     QTest::newRow("AlarmF missing (case)") << joinLines(withoutAlarm)          << QList<Section>{Section::Unit1};
-    QTest::newRow("last one missing")      << joinLines(withoutDvr)            << all.mid(0, kSectionCount - 1);
+    QTest::newRow("DVRF missing")          << joinLines(withoutDvr)            << all.mid(0, kSectionCount - 2);
+    QTest::newRow("last one missing")      << joinLines(withoutDiff)           << all.mid(0, kSectionCount - 1);
     QTest::newRow("UNIT1 not first")       << joinLines(unit1Later)            << allButUnit1;
     QTest::newRow("byte order mark")       << bom                              << allButUnit1;
     QTest::newRow("empty file")            << QByteArray()                     << QList<Section>{};

@@ -297,7 +297,7 @@ void TestI18nRelabel::everyTargetIsReached() {
             ++checked;
         }
     }
-    // The eighteen sections carry over five hundred caption targets.
+    // The nineteen sections carry over five hundred caption targets.
     QVERIFY(checked > 500);
 }
 
@@ -307,6 +307,7 @@ void TestI18nRelabel::missingSectionStopsLaterOnes_data() {
     QTest::newRow("#DrawF#") << Section::DrawF;
     QTest::newRow("#SendF#") << Section::SendF;
     QTest::newRow("#DVRF#") << Section::DVRF;
+    QTest::newRow("#DiffF#") << Section::DiffF;
 }
 
 void TestI18nRelabel::missingSectionStopsLaterOnes() {

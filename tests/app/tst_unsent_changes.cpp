@@ -1,0 +1,233 @@
+// Changes neither sent nor saved: the title's "*", and the question asked
+// before quitting, opening another setup file or connecting elsewhere, with
+// each of its answers.
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "AppFixture.h"
+#include "DeviceFixture.h"
+#include "core/ByteIO.h"
+#include "setup/SetupDiff.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
+#include "sim/KvtDevice.h"
+#include "ui/link/SendDiffDialog.h"
+
+using namespace quorva;
+using namespace quorva::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Trigger { Quit, OpenFile, Connect };
+enum class Answer { Send, Save, Discard, Cancel };
+
+// Clicks `button` of the comparison window each time it shows, recording
+// the lines it listed and its buttons.
+struct Clicker {
+    QStringList buttons;  // clicked in order; one per showing
+    QList<QStringList> lines;
+    QList<QStringList> offered;
+    QTimer timer;
+    explicit Clicker(SendDiffDialog& dialog) {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, &dialog, [this, &dialog] {
+            if (!dialog.isVisible() || buttons.isEmpty()) return;
+            QStringList shown;
+            for (auto* b : dialog.findChildren<QPushButton*>())
+                if (b->isVisible()) shown << b->objectName();
+            offered << shown;
+            QStringList l;
+            auto* list = dialog.findChild<QListWidget*>(u"DiffList"_s);
+            for (int i = 0; i < list->count(); ++i) l << list->item(i)->text();
+            lines << l;
+            const QString button = buttons.takeFirst();
+            if (button == u"Return"_s)
+                QTest::keyClick(&dialog, Qt::Key_Return);
+            else
+                QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+        });
+        timer.start();
+    }
+};
+
+QString buttonOf(Answer a) {
+    switch (a) {
+        case Answer::Send:
+            return u"SendButton"_s;
+        case Answer::Save:
+            return u"SaveButton"_s;
+        case Answer::Discard:
+            return u"DiscardButton"_s;
+        case Answer::Cancel:
+            return u"CancelButton"_s;
+    }
+    return {};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Trigger)
+Q_DECLARE_METATYPE(Answer)
+
+class TestUnsentChanges : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void titleShowsUnsentChanges();
+    void askedBeforeTheSetupIsLost_data();
+    void askedBeforeTheSetupIsLost();
+    void enterCancels();
+};
+
+void TestUnsentChanges::titleShowsUnsentChanges() {
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    QCOMPARE(app.form().windowTitle(), u"QUORVA   V2.40"_s);
+    app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
+    QTRY_COMPARE(app.form().windowTitle(), u"QUORVA   V2.40*"_s);
+    // Only what the device works with counts: the editor's selection does not.
+    app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 40;
+    app.session.setup.currentSlot = 3;
+    QTRY_COMPARE(app.form().windowTitle(), u"QUORVA   V2.40"_s);
+    app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
+    QTRY_VERIFY(app.form().setupAtRisk());
+    app.prompts.fileNames.enqueue(app.path(u"a.qrs"_s));
+    app.form().saveSetupFile();
+    QVERIFY(!app.form().setupAtRisk());
+    QCOMPARE(app.form().windowTitle(), u"QUORVA   V2.40"_s);
+    QVERIFY(app.prompts.unexpected.isEmpty());
+}
+
+void TestUnsentChanges::askedBeforeTheSetupIsLost_data() {
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<Answer>("answer");
+    const std::pair<const char*, Trigger> triggers[] = {
+        {"quit", Trigger::Quit}, {"open file", Trigger::OpenFile}, {"connect", Trigger::Connect}};
+    const std::pair<const char*, Answer> answers[] = {{"Senden", Answer::Send},
+                                                      {"Speichern", Answer::Save},
+                                                      {"Verwerfen", Answer::Discard},
+                                                      {"Abbrechen", Answer::Cancel}};
+    for (const auto& [tname, t] : triggers)
+        for (const auto& [aname, a] : answers)
+            QTest::addRow("%s, %s", tname, aname) << t << a;
+}
+
+void TestUnsentChanges::askedBeforeTheSetupIsLost() {
+    QFETCH(Trigger, trigger);
+    QFETCH(Answer, answer);
+    kvtsim::Options o;
+    o.resultDelayMs = 20;
+    o.sceneEvents = false;
+    auto device = startDevice(o);
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    QVERIFY(connectAndLogin(app, *device));
+    const QByteArray deviceBefore = device->setupImage();
+
+    // A file the open would read: the defaults with another match value.
+    auto other = std::make_unique<SetupData>(app.session.setup);
+    other->setups[1].banks[0].alarmArea[2].matchPercent = 77;
+    const QString otherFile = app.path(u"other.qrs"_s);
+    QVERIFY(writeSetupFile(otherFile, *other, QImage(), app.session.now()).ok());
+
+    app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
+    QTRY_VERIFY(app.form().windowTitle().endsWith(u'*'));
+    auto edited = std::make_unique<SetupData>(app.session.setup);
+
+    Clicker clicker(app.windows->sendDiff);
+    clicker.buttons << buttonOf(answer);
+    // Sending first shows what the device will get: that is sent as well.
+    if (answer == Answer::Send) clicker.buttons << u"SendButton"_s;
+    const QString savedFile = app.path(u"saved.qrs"_s);
+    if (answer == Answer::Save) app.prompts.fileNames.enqueue(savedFile);
+    const bool goesOn = answer != Answer::Cancel;
+    if (trigger == Trigger::OpenFile && goesOn) app.prompts.fileNames.enqueue(otherFile);
+    bool connectionDialogShown = false;
+    QTimer closeConnectionDialog;
+    closeConnectionDialog.setInterval(10);
+    connect(&closeConnectionDialog, &QTimer::timeout, this, [&] {
+        if (!app.windows->net.isVisible()) return;
+        connectionDialogShown = true;
+        app.windows->net.reject();
+    });
+    closeConnectionDialog.start();
+
+    bool closed = false;
+    switch (trigger) {
+        case Trigger::Quit:
+            app.form().show();
+            closed = app.form().close();
+            break;
+        case Trigger::OpenFile:
+            app.form().openSetupFile();
+            break;
+        case Trigger::Connect:
+            app.form().connectDevice();
+            break;
+    }
+
+    // The question listed the changes in the interface's language.
+    QVERIFY(!clicker.lines.isEmpty());
+    QCOMPARE(clicker.lines.first(),
+             QStringList{u"Setup 1 / Alarmbereich 1 / Übereinstimmung %: 40 -> 45"_s});
+    QCOMPARE(clicker.offered.first(), (QStringList{u"SendButton"_s, u"SaveButton"_s,
+                                                   u"DiscardButton"_s, u"CancelButton"_s}));
+    QVERIFY(clicker.buttons.isEmpty());
+
+    // What the answer did.
+    auto onDevice = std::make_unique<SetupData>();
+    loadDefaults(*onDevice);
+    QCOMPARE(decodeSetupImage(bytesOf(device->setupImage()), *onDevice), DecodeStatus::Ok);
+    if (answer == Answer::Send) {
+        QVERIFY(diffSetups(*onDevice, *edited).isEmpty());
+    } else {
+        QCOMPARE(device->setupImage(), deviceBefore);
+    }
+    QCOMPARE(QFile::exists(savedFile), answer == Answer::Save);
+    if (answer == Answer::Save) {
+        auto read = std::make_unique<SetupData>();
+        QImage picture;
+        QVERIFY(readSetupFile(savedFile, *read, picture).ok());
+        QVERIFY(diffSetups(*read, *edited).isEmpty());
+    }
+
+    // Whether the action went on.
+    QCOMPARE(closed, trigger == Trigger::Quit && goesOn);
+    QCOMPARE(connectionDialogShown, trigger == Trigger::Connect && goesOn);
+    const bool opened = trigger == Trigger::OpenFile && goesOn;
+    QCOMPARE(app.session.setup.setups[1].banks[0].alarmArea[2].matchPercent, opened ? 77 : 40);
+    if (!goesOn) {
+        QVERIFY(diffSetups(*edited, app.session.setup).isEmpty());
+        QVERIFY(app.form().windowTitle().endsWith(u'*'));
+    }
+    QVERIFY2(app.prompts.unexpected.isEmpty(), qPrintable(app.prompts.unexpected.join(u'\n')));
+}
+
+// Enter in the question takes the default answer: nothing is lost, nothing
+// is sent or saved, the program stays open. Not connected, "Senden" is not
+// offered.
+void TestUnsentChanges::enterCancels() {
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
+    QTRY_VERIFY(app.form().setupAtRisk());
+    Clicker clicker(app.windows->sendDiff);
+    clicker.buttons << u"Return"_s;
+    app.form().show();
+    QVERIFY(!app.form().close());
+    QCOMPARE(clicker.offered.size(), 1);
+    QCOMPARE(clicker.offered.first(),
+             (QStringList{u"SaveButton"_s, u"DiscardButton"_s, u"CancelButton"_s}));
+    QVERIFY(app.form().isVisible());
+    QCOMPARE(app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent, 45);
+    QVERIFY(app.prompts.shown.isEmpty());
+}
+
+QTEST_MAIN(TestUnsentChanges)
+#include "tst_unsent_changes.moc"
