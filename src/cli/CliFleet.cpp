@@ -312,7 +312,10 @@ int runFleet(const FleetArgs& a, const Context& outer) {
     // devices write the same file.
     std::set<std::vector<std::string>> distinct;
     for (const FleetDevice& d : devices) {
-        const std::vector<std::string> words = wordsFor(a.command, d);
+        std::vector<std::string> words = wordsFor(a.command, d);
+        // Without {name} or {host} every device has the same words: one
+        // parse answers for all of them.
+        if (distinct.contains(words)) continue;
         Context check;
         CLI::App app;
         RootOptions root;
@@ -320,7 +323,7 @@ int runFleet(const FleetArgs& a, const Context& outer) {
         const std::string complaint = parseInto(app, words);
         if (!complaint.empty()) return usage(u"fleet: "_s + qs(complaint));
         if (!check.action) return usage(u"fleet: the command is incomplete"_s);
-        distinct.insert(words);
+        distinct.insert(std::move(words));
     }
     if (writesOne && distinct.size() != devices.size())
         return usage(
