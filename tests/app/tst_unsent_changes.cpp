@@ -26,6 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum class Trigger { Quit, OpenFile, Connect };
+int shots = 0;  // questions rendered so far in this run
 enum class Answer { Send, Save, Discard, Cancel };
 
 // Clicks `button` of the comparison window each time it shows, recording
@@ -47,6 +48,9 @@ struct Clicker {
             auto* list = dialog.findChild<QListWidget*>(u"DiffList"_s);
             for (int i = 0; i < list->count(); ++i) l << list->item(i)->text();
             lines << l;
+            if (!qEnvironmentVariableIsEmpty("QUORVA_SHOT_DIR"))
+                dialog.grab().save(qEnvironmentVariable("QUORVA_SHOT_DIR") +
+                                   u"/unsent_%1.png"_s.arg(++shots));
             const QString button = buttons.takeFirst();
             if (button == u"Return"_s)
                 QTest::keyClick(&dialog, Qt::Key_Return);
