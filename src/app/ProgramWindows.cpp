@@ -80,6 +80,25 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     QObject::connect(&form1, &MainWindow::logRequested, &records, &LogAndCounters::requestLog);
     form1.setCounterExportHook([this] { records.exportCounters(); });
     attachSetupEditors();
+    attachHistory();
+}
+
+// The history starts from the setup the windows were opened with; the editor
+// reports its edits, and each dialog that edits the setup is one step when
+// it closes (a dialog closed without taking its values changes nothing and
+// leaves no step).
+void ProgramWindows::attachHistory() {
+    session.history.reset();
+    draw.setHistory(&session.history);
+    auto stepOnClose = [this](QDialog* dialog, EditStep step) {
+        QObject::connect(dialog, &QDialog::finished, &session.history,
+                         [this, step] { session.history.commit(step); });
+    };
+    stepOnClose(&time, EditStep::TimeZones);
+    stepOnClose(&alarm, EditStep::AlarmManagement);
+    stepOnClose(&thermal, EditStep::Thermal);
+    stepOnClose(&track, EditStep::Tracking);
+    stepOnClose(&copy, EditStep::CopyZone);
 }
 
 // The editors of the global settings and the copy dialog: opened from the

@@ -43,6 +43,7 @@ public:
 
 private:
     void attachSetupEditors();
+    void attachHistory();
 
 public:
     Session& session;

@@ -103,6 +103,20 @@ void paintStored(QPainter& p, const SetupData& data, const AreaView& view) {
     }
 }
 
+void paintVertexHandles(QPainter& p, const SetupData& data, int selected) {
+    const SlotRecord rec = currentRecord(const_cast<SetupData&>(data));
+    const QColor colour = slotColour(data.currentSlot);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < rec.pointCount(); ++i) {
+        const QPoint v(rec.points()[2 * i], rec.points()[2 * i + 1]);
+        p.setPen(QPen(i == selected ? Qt::white : colour, 1));
+        p.setBrush(i == selected ? QBrush(colour) : QBrush(Qt::NoBrush));
+        p.drawRect(v.x() - 3, v.y() - 3, 6, 6);
+    }
+    p.restore();
+}
+
 void paintReferences(QPainter& p, const SetupData& data, const AreaView& view,
                      const QString& label0, const QString& label1) {
     const int slot = data.currentSlot;
