@@ -253,6 +253,7 @@ void AreaEditor::connectSurfaces() {
         editor::paintReferences(p, m_data, view(), m_messages.at(kReferenceLabel0),
                                 m_messages.at(kReferenceLabel1));
         if (vertexEditing()) editor::paintVertexHandles(p, m_data, m_vertex);
+        if (m_sizeHover) editor::paintRowSizes(p, m_data, *m_sizeHover);
     });
     m_view->surface(kPreviewSurface)->setPaint([this](QPainter& p) {
         editor::paintSizePreview(p, m_data, m_panel->heldBars());
@@ -271,6 +272,7 @@ void AreaEditor::connectSurfaces() {
                     m_reference.press(*m, p, buttons.testFlag(Qt::LeftButton));
             });
     connect(ref, &Surface::moved, this, [this, ref](QPoint p, Qt::MouseButtons buttons) {
+        hoverSizes(p, buttons);
         if (vertexMove(p)) return;
         MainArea* m = selectedMainArea();
         if (!m || m_polygon->drawing()) return;
@@ -289,6 +291,11 @@ void AreaEditor::connectSurfaces() {
         if (button == Qt::LeftButton) vertexDoubleClick(p);
     });
     connect(ref, &Surface::contextMenuAt, this, &AreaEditor::vertexContextMenu);
+    connect(ref, &Surface::left, this, [this, ref] {
+        if (!m_sizeHover) return;
+        m_sizeHover.reset();
+        ref->update();
+    });
 }
 
 MainArea* AreaEditor::selectedMainArea() {
@@ -544,6 +551,16 @@ void AreaEditor::setupRestored() {
     if (m_counterMode) refreshCounterView();
     repaintSurfaces();
     refreshPanels();
+}
+
+void AreaEditor::hoverSizes(QPoint p, Qt::MouseButtons buttons) {
+    const bool shown = buttons == Qt::NoButton && vertexEditing() && selectedMainArea();
+    if (!shown && !m_sizeHover) return;
+    if (shown)
+        m_sizeHover = p;
+    else
+        m_sizeHover.reset();
+    m_view->surface(kReferenceSurface)->update();
 }
 
 bool AreaEditor::vertexEditing() const {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 #include "core/Prompts.h"
 #include "editor/CounterZones.h"
@@ -61,6 +62,9 @@ public:
     // (-1 none) and the vertex context menu ("VertexMenu").
     int selectedVertex() const { return m_vertex; }
     QMenu* vertexMenu() const { return m_vertexMenu; }
+    // With a main area selected and no button held, the pointer position on
+    // the picture: the object sizes of that row are drawn standing on it.
+    std::optional<QPoint> sizeHover() const { return m_sizeHover; }
 
     // Registers the window with the language file relabelling: after the
     // window's section is applied the panels are refreshed.
@@ -127,6 +131,7 @@ private:
     bool vertexKey(QKeyEvent* event);
     void vertexChanged();
     bool vertexEditing() const;
+    void hoverSizes(QPoint p, Qt::MouseButtons buttons);
 
     SetupData& m_data;
     const i18n::MessageTable& m_messages;
@@ -137,6 +142,7 @@ private:
     bool m_vertexDrag = false;
     bool m_vertexMoved = false;
     QMenu* m_vertexMenu = nullptr;
+    std::optional<QPoint> m_sizeHover;
 
     editor::PolygonTool* m_polygon = nullptr;
     editor::ReferenceTool m_reference;

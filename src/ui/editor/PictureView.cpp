@@ -44,6 +44,10 @@ void Surface::contextMenuEvent(QContextMenuEvent* e) {
     Q_EMIT contextMenuAt(e->pos(), e->globalPos());
 }
 
+void Surface::leaveEvent(QEvent*) {
+    Q_EMIT left();
+}
+
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     setObjectName(u"LMDNImage1"_s);
     setFixedSize(kImageWidth, kImageHeight);

@@ -29,6 +29,7 @@ Q_SIGNALS:
     void doubleClicked(QPoint p, Qt::MouseButton button);
     // The context menu key or the right button: where, on the surface and on screen.
     void contextMenuAt(QPoint p, QPoint global);
+    void left();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     PaintFn m_paint;
