@@ -1,5 +1,6 @@
 // Renders the main window with the area editor and the history list after a
-// few edits, and the "Bearbeiten" menu, into PNG files for a look by eye:
+// few edits, the "Bearbeiten" menu, and the size preview on hover, into PNG
+// files for a look by eye:
 // undo_shots OUTDIR
 #include <QApplication>
 #include <QDir>
@@ -63,5 +64,13 @@ int main(int argc, char** argv) {
     edit->popup(form.mapToGlobal(QPoint(60, 20)));
     QTest::qWait(100);
     edit->grab().save(out + u"/undo_menu.png"_s);
+    edit->hide();
+
+    // M1 selected: the sizes of the row follow the pointer.
+    fx.windows->draw.selectSlot(0);
+    QWidget* refs = fx.windows->draw.findChild<QWidget*>(u"PaintBox3"_s);
+    QTest::mouseMove(refs, QPoint(620, 470));
+    QTest::qWait(100);
+    fx.windows->draw.grab().save(out + u"/size_hover.png"_s);
     return 0;
 }
