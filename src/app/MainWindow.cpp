@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 
+#include "app/HistoryMenu.h"
 #include "core/ByteIO.h"
 #include "core/DeviceFrames.h"
 #include "i18n/DiffTexts.h"
@@ -164,6 +165,7 @@ void MainWindow::buildMenus() {
     QMenu* b = menu(u"B1"_s, u"Bearbeiten"_s);
     later(b, u"B11"_s, u"Zeitzonen editieren"_s);
     item(b, u"B12"_s, u"Alarmmanagement"_s, &MainWindow::editAlarmParameters);
+    buildHistoryMenu(*b);
     QMenu* e = menu(u"E1"_s, u"KVT"_s);
     item(e, u"E11"_s, u"Verbinden"_s, &MainWindow::connectDevice);
     item(e, u"E12"_s, u"Verbindung trennen"_s, &MainWindow::disconnectDevice);
@@ -201,6 +203,16 @@ void MainWindow::buildMenus() {
     spacer();
     QMenu* i = menu(u"I1"_s, u"?"_s);
     item(i, u"Info1"_s, u"Info"_s, &MainWindow::showInfo);
+}
+
+void MainWindow::buildHistoryMenu(QMenu& edit) {
+    m_historyMenu = new HistoryMenu(*this, edit, m_session.history,
+                                    m_session.language.messages(i18n::Section::Unit1));
+    connect(&m_session.history, &SetupHistory::setupChanged, this, [this] {
+        if (m_windows.draw) m_windows.draw->setupRestored();
+        updateThermalButton();
+        refreshSetupAtRisk();
+    });
 }
 
 QToolButton* MainWindow::addToolButton(int number, int image, QAction* action) {
@@ -298,6 +310,7 @@ void MainWindow::connectLink() {
     connect(&link, &DeviceLink::dvrAvailableChanged, this, &MainWindow::setDvrVisible);
     connect(&link, &DeviceLink::setupLoaded, this, [this](DecodeStatus status) {
         if (m_readingDeviceSetup) return;
+        m_session.history.reset();
         afterWholeSetupChange();
         if (status == DecodeStatus::Ok) m_baselines->deviceSynced(m_session.setup, m_peer);
         refreshSetupAtRisk();
@@ -454,6 +467,7 @@ void MainWindow::openSetupFile() {
         m_windows.draw->selectSetup(0);
         m_windows.draw->selectSlot(0);
     }
+    m_session.history.reset();
     afterWholeSetupChange();
     m_baselines->fileSynced(m_session.setup);
     refreshSetupAtRisk();
@@ -651,6 +665,7 @@ void MainWindow::loadDefaultsCommand() {
         m_windows.draw->selectSetup(0);
         m_windows.draw->selectSlot(0);
     }
+    m_session.history.commit(EditStep::Defaults);
     afterWholeSetupChange();
 }
 
@@ -669,6 +684,7 @@ void MainWindow::chooseLanguage() {
 
 void MainWindow::languageApplied() {
     updateTitle();
+    if (m_historyMenu) m_historyMenu->retranslate();
     if (!m_session.link.isConnected()) setStatus(0, mainText(1), StatusColour::Black);
 }
 

@@ -38,6 +38,7 @@ class ToolboxWindow;
 class DeviceSettingsWindow;
 class AlarmDialog;
 class SendDiffDialog;
+class HistoryMenu;
 namespace i18n {
 class Relabeler;
 }
@@ -116,6 +117,8 @@ public:
     QRect editorFrameGeometry() const;
     // The DVR tool button and the "Log File speichern" menu.
     bool dvrVisible() const;
+    // "Rückgängig", "Wiederholen" and the history list of the "Bearbeiten" menu.
+    HistoryMenu* historyMenu() const { return m_historyMenu; }
     // Runs when the counter export timer fires after a counter download.
     void setCounterExportHook(std::function<void()> hook) { m_counterExport = std::move(hook); }
 
@@ -130,6 +133,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildHistoryMenu(QMenu& edit);
     void buildToolBar();
     void buildStatusBar();
     void connectLink();
@@ -163,6 +167,7 @@ private:
     QToolButton* m_thermalButton = nullptr;
     QToolButton* m_dvrButton = nullptr;
     QMenu* m_logMenu = nullptr;
+    HistoryMenu* m_historyMenu = nullptr;
     QHash<QToolButton*, QAction*> m_toolBarHolders;
     QLabel* m_questionLabels[4] = {};  // Label1..Label4: reset and clock questions
     QTimer m_counterTimer;

@@ -1,5 +1,6 @@
 #include "app/ProgramWindows.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 
@@ -82,6 +83,28 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     QObject::connect(&form1, &MainWindow::logRequested, &records, &LogAndCounters::requestLog);
     form1.setCounterExportHook([this] { records.exportCounters(); });
     attachSetupEditors();
+    attachHistory();
+}
+
+// The history starts from the setup the windows were opened with; the editor
+// reports its edits. The dialogs that edit the setup work on a copy and write
+// it back with "Übernehmen" or OK: each of their buttons, once the dialog's
+// own handlers ran, and their closing end a step (a button or a close that
+// wrote nothing leaves none).
+void ProgramWindows::attachHistory() {
+    session.history.reset();
+    draw.setHistory(&session.history);
+    auto stepOnClose = [this](QDialog* dialog, EditStep step) {
+        auto commit = [this, step] { session.history.commit(step); };
+        QObject::connect(dialog, &QDialog::finished, &session.history, commit);
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            QObject::connect(b, &QAbstractButton::clicked, &session.history, commit);
+    };
+    stepOnClose(&time, EditStep::TimeZones);
+    stepOnClose(&alarm, EditStep::AlarmManagement);
+    stepOnClose(&thermal, EditStep::Thermal);
+    stepOnClose(&track, EditStep::Tracking);
+    stepOnClose(&copy, EditStep::CopyZone);
 }
 
 // The editors of the global settings and the copy dialog: opened from the

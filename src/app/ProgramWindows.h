@@ -44,6 +44,7 @@ public:
 
 private:
     void attachSetupEditors();
+    void attachHistory();
 
 public:
     Session& session;

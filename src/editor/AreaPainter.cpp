@@ -103,6 +103,24 @@ void paintStored(QPainter& p, const SetupData& data, const AreaView& view) {
     }
 }
 
+void paintVertexHandles(QPainter& p, const SetupData& data, int selected) {
+    const int slot = data.currentSlot;
+    if (slot < 0 || slot >= kSlots) return;
+    const std::int32_t* points =
+        slot <= 1 ? mainArea(data, slot).points : alarmArea(data, slot).points;
+    const int count = slot <= 1 ? mainArea(data, slot).pointCount : alarmArea(data, slot).pointCount;
+    const QColor colour = slotColour(slot);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < std::clamp(count, 0, kMaxPoints); ++i) {
+        const QPoint v(points[2 * i], points[2 * i + 1]);
+        p.setPen(QPen(i == selected ? Qt::white : colour, 1));
+        p.setBrush(i == selected ? QBrush(colour) : QBrush(Qt::NoBrush));
+        p.drawRect(v.x() - 3, v.y() - 3, 6, 6);
+    }
+    p.restore();
+}
+
 void paintReferences(QPainter& p, const SetupData& data, const AreaView& view,
                      const QString& label0, const QString& label1) {
     const int slot = data.currentSlot;
@@ -130,6 +148,34 @@ void paintReferences(QPainter& p, const SetupData& data, const AreaView& view,
     const QFont font = p.font();
     drawLabel(p, QPoint(a[0], a[1] - 20), label0, Qt::black, Qt::white, font);
     drawLabel(p, QPoint(b[0], b[1] - 20), label1, Qt::black, Qt::white, font);
+}
+
+void paintRowSizes(QPainter& p, const SetupData& data, QPoint pointer) {
+    const int slot = data.currentSlot;
+    if (slot != 0 && slot != 1) return;
+    const MainArea& m = mainArea(data, slot);
+    if (m.active < 1) return;
+    const std::optional<RowSizes> sizes = sizesAtRow(m, pointer.y());
+    if (!sizes) return;
+    const QColor colour = slotColour(slot);
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, 1, Qt::DashLine));
+    p.drawRect(standingAt(pointer, sizes->largest));
+    p.setPen(QPen(colour, 1, Qt::DotLine));
+    p.drawRect(standingAt(pointer, sizes->smallest));
+    const QRect expected = standingAt(pointer, sizes->expected);
+    p.setPen(QPen(colour, 2));
+    p.drawRect(expected);
+    const QString text = QStringLiteral("%1 x %2").arg(sizes->expected.width()).arg(sizes->expected.height());
+    const QFontMetrics fm(p.font());
+    const QRect box = fm.boundingRect(text).adjusted(-2, 0, 2, 0);
+    const QPoint at(pointer.x() - box.width() / 2,
+                    pointer.y() - std::max(sizes->largest.height(), sizes->expected.height()) - 4);
+    p.fillRect(QRect(at - QPoint(0, box.height()), box.size()), Qt::black);
+    p.setPen(Qt::white);
+    p.drawText(at + QPoint(2, -fm.descent()), text);
+    p.restore();
 }
 
 void paintSizePreview(QPainter& p, const SetupData& data, const std::array<bool, 4>& held) {

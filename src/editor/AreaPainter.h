@@ -36,6 +36,16 @@ void paintStored(QPainter& p, const SetupData& data, const AreaView& view);
 void paintReferences(QPainter& p, const SetupData& data, const AreaView& view,
                      const QString& label0, const QString& label1);
 
+// The vertices of the selected slot's polygon as small squares; the selected
+// one (-1 none) filled in the slot's colour.
+void paintVertexHandles(QPainter& p, const SetupData& data, int selected);
+
+// With a main area selected, the object sizes its reference objects give at
+// the pointer's row, standing on the pointer: the expected size solid, the
+// largest dashed and the smallest dotted, with the expected size written
+// above them.
+void paintRowSizes(QPainter& p, const SetupData& data, QPoint pointer);
+
 // The size previews of the held size bars (1..4 at index 0..3).
 void paintSizePreview(QPainter& p, const SetupData& data, const std::array<bool, 4>& held);
 

@@ -72,7 +72,7 @@ struct Table {
 
 // Main window: menus, tool button hints and its share of the message table.
 constexpr auto kUnit1 = [] {
-    Table<96> t;
+    Table<112> t;
     t.caps(1, {u"D1", u"D11", u"D12", u"D13", u"D15", u"B1",  u"B11", u"B12",
                u"E1", u"E11", u"E12", u"E14", u"E15", u"E17", u"E18", u"E19",
                u"F1", u"F11", u"F12", u"G1",  u"G11", u"G12", u"G13", u"I1"});
@@ -87,6 +87,8 @@ constexpr auto kUnit1 = [] {
     t.caps(73, {u"UhrzeitDatum1", u"LogFilespeichern1"});
     t.caps(75, {u"Januar1", u"Februar1", u"Maerz1", u"April1", u"Mai1", u"Juni1", u"Juli1",
                 u"August1", u"September1", u"Oktober1", u"November1", u"Dezember1"});
+    // Undo, redo, the history list and the names of the undo steps.
+    t.messages(87, 106, 30);
     return t.sorted();
 }();
 

@@ -193,8 +193,10 @@ void TestI18nReader::messageEntries_data() {
     QTest::newRow("TForm1 26")   << Section::Unit1   << 26 << 64;
     QTest::newRow("TForm1 28")   << Section::Unit1   << 28 << 66;
     QTest::newRow("TForm1 29")   << Section::Unit1   << 29 << 72;
-    QTest::newRow("TForm1 30")   << Section::Unit1   << 30 << 0;
-    QTest::newRow("TForm1 31")   << Section::Unit1   << 31 << 0;
+    QTest::newRow("TForm1 30")   << Section::Unit1   << 30 << 87;
+    QTest::newRow("TForm1 31")   << Section::Unit1   << 31 << 88;
+    QTest::newRow("TForm1 34")   << Section::Unit1   << 34 << 91;
+    QTest::newRow("TForm1 49")   << Section::Unit1   << 49 << 106;
     QTest::newRow("TAlarmF 0")   << Section::AlarmF  << 0  << 46;
     QTest::newRow("TAlarmF 5")   << Section::AlarmF  << 5  << 51;
     QTest::newRow("TAlarmF 6")   << Section::AlarmF  << 6  << 0;

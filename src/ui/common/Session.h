@@ -14,6 +14,7 @@
 #include "i18n/LanguageSet.h"
 #include "network/Discovery.h"
 #include "setup/SetupData.h"
+#include "setup/SetupHistory.h"
 #include "setup/SetupImage.h"
 
 namespace quorva {
@@ -27,6 +28,8 @@ struct Session {
     QString programFolder;
     Timings timings;
     SetupData setup;
+    // The steps of the setup's edits since it was loaded.
+    SetupHistory history{setup};
     DeviceLink link;
     i18n::LanguageSet language;
     // Where discovery broadcasts (255.255.255.255, port 4576 unless started otherwise).

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include "editor/AreaRules.h"
 #include "editor/EditorLog.h"
 #include "editor/PolygonTool.h"
+#include "editor/VertexRules.h"
 #include "ui/editor/CounterPage.h"
 #include "ui/editor/ParameterPanel.h"
 #include "ui/editor/PictureView.h"
@@ -28,6 +30,8 @@ constexpr int kFullFrameOnlyM1 = 1;
 constexpr int kM1NotCleared = 2;
 constexpr int kReferenceLabel0 = 3;
 constexpr int kReferenceLabel1 = 4;
+// The vertex menu's one item.
+constexpr QStringView kDeleteVertexText = u"Eckpunkt löschen";
 
 // Surfaces on the picture.
 constexpr int kDrawSurface = 1;
@@ -109,13 +113,18 @@ AreaEditor::AreaEditor(SetupData& setup, const i18n::MessageTable& messages, Pro
     connectSurfaces();
 
     connect(m_polygon, &editor::PolygonTool::stored, this, &AreaEditor::polygonStored);
+    connect(m_polygon, &editor::PolygonTool::stored, this, [this] { stepDone(EditStep::Polygon); });
     connect(m_polygon, &editor::PolygonTool::ended, this, &AreaEditor::polygonEnded);
     connect(m_polygon, &editor::PolygonTool::changed, m_view->surface(kDrawSurface),
             qOverload<>(&QWidget::update));
     connect(m_panel, &editor::ParameterPanel::edited, this, [this] {
         refreshPanels();
         repaintSurfaces();
+        stepDone(EditStep::Parameters);
     });
+    // A size bar writes its value without a refresh; its steps join one another.
+    connect(m_panel, &editor::ParameterPanel::previewChanged, this,
+            [this] { stepDone(EditStep::Parameters); });
     connect(m_panel, &editor::ParameterPanel::previewChanged, m_view->surface(kPreviewSurface),
             qOverload<>(&QWidget::update));
     connect(m_panel, &editor::ParameterPanel::barHeld, this, [this](bool held) {
@@ -130,6 +139,12 @@ AreaEditor::AreaEditor(SetupData& setup, const i18n::MessageTable& messages, Pro
             &AreaEditor::alarmParametersRequested);
 
     connectCounterPage();
+
+    m_vertexMenu = new QMenu(this);
+    m_vertexMenu->setObjectName(u"VertexMenu"_s);
+    QAction* remove = m_vertexMenu->addAction(kDeleteVertexText.toString());
+    remove->setObjectName(u"VertexDelete"_s);
+    connect(remove, &QAction::triggered, this, &AreaEditor::deleteSelectedVertex);
 
     // At rest the reference rectangles lie on top and get the pointer.
     m_view->bringUp(kReferenceSurface);
@@ -237,6 +252,8 @@ void AreaEditor::connectSurfaces() {
     m_view->surface(kReferenceSurface)->setPaint([this, view](QPainter& p) {
         editor::paintReferences(p, m_data, view(), m_messages.at(kReferenceLabel0),
                                 m_messages.at(kReferenceLabel1));
+        if (vertexEditing()) editor::paintVertexHandles(p, m_data, m_vertex);
+        if (m_sizeHover) editor::paintRowSizes(p, m_data, *m_sizeHover);
     });
     m_view->surface(kPreviewSurface)->setPaint([this](QPainter& p) {
         editor::paintSizePreview(p, m_data, m_panel->heldBars());
@@ -249,11 +266,14 @@ void AreaEditor::connectSurfaces() {
 
     Surface* ref = m_view->surface(kReferenceSurface);
     connect(ref, &Surface::pressed, this,
-            [this](QPoint p, Qt::MouseButton, Qt::MouseButtons buttons) {
+            [this](QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                if (vertexPress(p, button)) return;
                 if (MainArea* m = selectedMainArea())
                     m_reference.press(*m, p, buttons.testFlag(Qt::LeftButton));
             });
     connect(ref, &Surface::moved, this, [this, ref](QPoint p, Qt::MouseButtons buttons) {
+        hoverSizes(p, buttons);
+        if (vertexMove(p)) return;
         MainArea* m = selectedMainArea();
         if (!m || m_polygon->drawing()) return;
         const bool changed = m_reference.move(*m, p, buttons.testFlag(Qt::LeftButton));
@@ -261,7 +281,20 @@ void AreaEditor::connectSurfaces() {
         if (changed) ref->update();
     });
     connect(ref, &Surface::released, this, [this] {
-        if (MainArea* m = selectedMainArea()) m_reference.release(*m);
+        if (vertexRelease()) return;
+        if (MainArea* m = selectedMainArea()) {
+            m_reference.release(*m);
+            stepDone(EditStep::Reference);
+        }
+    });
+    connect(ref, &Surface::doubleClicked, this, [this](QPoint p, Qt::MouseButton button) {
+        if (button == Qt::LeftButton) vertexDoubleClick(p);
+    });
+    connect(ref, &Surface::contextMenuAt, this, &AreaEditor::vertexContextMenu);
+    connect(ref, &Surface::left, this, [this, ref] {
+        if (!m_sizeHover) return;
+        m_sizeHover.reset();
+        ref->update();
     });
 }
 
@@ -318,6 +351,7 @@ void AreaEditor::selectSlot(int slot) {
     if (slot < 0 || slot >= kSlots) return;
     leaveCounterMode();
     m_data.currentSlot = slot;
+    m_vertex = -1;
     m_view->surface(kStoredSurface)->update();
     m_view->surface(kReferenceSurface)->update();
     informIfInactive();
@@ -327,6 +361,7 @@ void AreaEditor::selectSlot(int slot) {
 void AreaEditor::selectSetup(int setup) {
     if (setup < 0 || setup > 1) return;
     m_data.currentSetup = setup;
+    m_vertex = -1;
     if (m_counterMode) {
         refreshCounterView();
         return;
@@ -363,15 +398,18 @@ void AreaEditor::connectCounterPage() {
     connect(zones, &editor::Surface::released, this, [this, zones](QPoint, Qt::MouseButton button) {
         if (button != Qt::LeftButton) return;
         if (m_zones.release(m_data, m_data.currentSetup)) zones->update();
+        stepDone(EditStep::CounterZone);
     });
     connect(page, &editor::CounterPage::counterBoxChanged, this, [this, zones](int zone) {
         m_zones.setHitZone(zone);
         m_zones.loadZone(m_data, zone);
         zones->update();
+        stepDone(EditStep::CounterZone);
     });
     connect(page, &editor::CounterPage::flagsChanged, this, [this, zones] {
         m_zones.load(m_data, m_data.currentSetup);
         zones->update();
+        stepDone(EditStep::CounterZone);
     });
     connect(page, &editor::CounterPage::readRequested, this, &AreaEditor::counterReadRequested);
     connect(page, &editor::CounterPage::clearRequested, this, [this, page] {
@@ -468,6 +506,7 @@ void AreaEditor::fullFrameClicked() {
     }
     m_view->surface(kStoredSurface)->update();
     refreshPanels();
+    stepDone(EditStep::FullFrame);
 }
 
 void AreaEditor::clearClicked() {
@@ -475,11 +514,18 @@ void AreaEditor::clearClicked() {
         showInformation(kM1NotCleared);
         return;
     }
+    m_vertex = -1;
     m_view->surface(kStoredSurface)->update();
+    m_view->surface(kReferenceSurface)->update();
     refreshPanels();
+    stepDone(EditStep::ClearArea);
 }
 
 void AreaEditor::keyPressEvent(QKeyEvent* event) {
+    if (vertexKey(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() != Qt::Key_Escape) {
         QWidget::keyPressEvent(event);
         return;
@@ -492,6 +538,137 @@ void AreaEditor::keyPressEvent(QKeyEvent* event) {
         m_view->bringUp(kReferenceSurface);
     }
     event->accept();
+}
+
+// ---- undo steps and vertex editing -------------------------------------------
+
+void AreaEditor::stepDone(EditStep step) {
+    if (m_history) m_history->commit(step);
+}
+
+void AreaEditor::setupRestored() {
+    if (m_vertex >= currentRecord(m_data).pointCount()) m_vertex = -1;
+    if (m_counterMode) refreshCounterView();
+    repaintSurfaces();
+    refreshPanels();
+}
+
+void AreaEditor::hoverSizes(QPoint p, Qt::MouseButtons buttons) {
+    const bool shown = buttons == Qt::NoButton && vertexEditing() && selectedMainArea();
+    if (!shown && !m_sizeHover) return;
+    if (shown)
+        m_sizeHover = p;
+    else
+        m_sizeHover.reset();
+    m_view->surface(kReferenceSurface)->update();
+}
+
+bool AreaEditor::vertexEditing() const {
+    return !m_counterMode && !m_polygon->drawing();
+}
+
+void AreaEditor::vertexChanged() {
+    m_view->surface(kStoredSurface)->update();
+    m_view->surface(kReferenceSurface)->update();
+}
+
+bool AreaEditor::vertexPress(QPoint p, Qt::MouseButton button) {
+    if (!vertexEditing()) return false;
+    const int hit = editor::vertexAt(currentRecord(m_data), p);
+    if (hit < 0) {
+        if (m_vertex >= 0 && button == Qt::LeftButton) {
+            m_vertex = -1;
+            vertexChanged();
+        }
+        return false;
+    }
+    m_vertex = hit;
+    m_vertexDrag = button == Qt::LeftButton;
+    m_vertexMoved = false;
+    vertexChanged();
+    return true;
+}
+
+bool AreaEditor::vertexMove(QPoint p) {
+    if (!m_vertexDrag) return false;
+    if (editor::moveVertex(currentRecord(m_data), m_vertex, p)) {
+        m_vertexMoved = true;
+        vertexChanged();
+    }
+    return true;
+}
+
+bool AreaEditor::vertexRelease() {
+    if (!m_vertexDrag) return false;
+    m_vertexDrag = false;
+    // One drag, one step, however many moves it took.
+    if (m_vertexMoved) stepDone(EditStep::MoveVertex);
+    m_vertexMoved = false;
+    return true;
+}
+
+void AreaEditor::vertexDoubleClick(QPoint p) {
+    if (!vertexEditing()) return;
+    const SlotRecord rec = currentRecord(m_data);
+    if (editor::vertexAt(rec, p) >= 0) return;
+    const int edge = editor::edgeAt(rec, p);
+    if (edge < 0) return;
+    const int added = editor::insertVertex(rec, edge, p);
+    if (added < 0) return;
+    m_vertex = added;
+    vertexChanged();
+    refreshPanels();
+    stepDone(EditStep::InsertVertex);
+}
+
+void AreaEditor::vertexContextMenu(QPoint p, QPoint global) {
+    if (!vertexEditing()) return;
+    const SlotRecord rec = currentRecord(m_data);
+    const int hit = editor::vertexAt(rec, p);
+    if (hit < 0) return;
+    m_vertex = hit;
+    vertexChanged();
+    m_vertexMenu->actions().constFirst()->setEnabled(rec.pointCount() > editor::kMinVertices);
+    m_vertexMenu->popup(global);
+}
+
+void AreaEditor::deleteSelectedVertex() {
+    if (!vertexEditing() || !editor::deleteVertex(currentRecord(m_data), m_vertex)) return;
+    m_vertex = -1;
+    vertexChanged();
+    refreshPanels();
+    stepDone(EditStep::DeleteVertex);
+}
+
+bool AreaEditor::vertexKey(QKeyEvent* event) {
+    if (m_vertex < 0 || !vertexEditing()) return false;
+    if (event->key() == Qt::Key_Delete) {
+        deleteSelectedVertex();
+        return true;
+    }
+    const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
+    QPoint d;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            d = {-step, 0};
+            break;
+        case Qt::Key_Right:
+            d = {step, 0};
+            break;
+        case Qt::Key_Up:
+            d = {0, -step};
+            break;
+        case Qt::Key_Down:
+            d = {0, step};
+            break;
+        default:
+            return false;
+    }
+    if (editor::nudgeVertex(currentRecord(m_data), m_vertex, d.x(), d.y())) {
+        vertexChanged();
+        stepDone(EditStep::MoveVertex);
+    }
+    return true;
 }
 
 void AreaEditor::showEvent(QShowEvent* event) {

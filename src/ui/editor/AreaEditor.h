@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 #include "core/Prompts.h"
 #include "editor/CounterZones.h"
@@ -14,8 +15,10 @@
 #include "editor/ReferenceTool.h"
 #include "i18n/MessageTable.h"
 #include "setup/SetupData.h"
+#include "setup/SetupHistory.h"
 
 class QButtonGroup;
+class QMenu;
 class QToolButton;
 
 namespace quorva::i18n {
@@ -49,6 +52,19 @@ public:
     void selectSlot(int slot);
     void selectSetup(int setup);
     void repaintSurfaces();
+
+    // Finished edits become steps of `history` (none: no steps are kept).
+    void setHistory(SetupHistory* history) { m_history = history; }
+    // Undo or redo changed the setup: everything is shown again.
+    void setupRestored();
+
+    // Vertex editing of the selected slot's polygon: the selected vertex
+    // (-1 none) and the vertex context menu ("VertexMenu").
+    int selectedVertex() const { return m_vertex; }
+    QMenu* vertexMenu() const { return m_vertexMenu; }
+    // With a main area selected and no button held, the pointer position on
+    // the picture: the object sizes of that row are drawn standing on it.
+    std::optional<QPoint> sizeHover() const { return m_sizeHover; }
 
     // Registers the window with the language file relabelling: after the
     // window's section is applied the panels are refreshed.
@@ -104,10 +120,29 @@ private:
     void showInformation(int entry);
     void syncSelectors();
     MainArea* selectedMainArea();
+    void stepDone(EditStep step);
+    // Vertex editing on the top surface; true when the event was the vertex's.
+    bool vertexPress(QPoint p, Qt::MouseButton button);
+    bool vertexMove(QPoint p);
+    bool vertexRelease();
+    void vertexDoubleClick(QPoint p);
+    void vertexContextMenu(QPoint p, QPoint global);
+    void deleteSelectedVertex();
+    bool vertexKey(QKeyEvent* event);
+    void vertexChanged();
+    bool vertexEditing() const;
+    void hoverSizes(QPoint p, Qt::MouseButtons buttons);
 
     SetupData& m_data;
     const i18n::MessageTable& m_messages;
     Prompts& m_prompts;
+
+    SetupHistory* m_history = nullptr;
+    int m_vertex = -1;
+    bool m_vertexDrag = false;
+    bool m_vertexMoved = false;
+    QMenu* m_vertexMenu = nullptr;
+    std::optional<QPoint> m_sizeHover;
 
     editor::PolygonTool* m_polygon = nullptr;
     editor::ReferenceTool m_reference;

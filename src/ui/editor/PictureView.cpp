@@ -1,5 +1,6 @@
 #include "ui/editor/PictureView.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -33,6 +34,18 @@ void Surface::mouseMoveEvent(QMouseEvent* e) {
 
 void Surface::mouseReleaseEvent(QMouseEvent* e) {
     Q_EMIT released(e->position().toPoint(), e->button(), e->buttons());
+}
+
+void Surface::mouseDoubleClickEvent(QMouseEvent* e) {
+    Q_EMIT doubleClicked(e->position().toPoint(), e->button());
+}
+
+void Surface::contextMenuEvent(QContextMenuEvent* e) {
+    Q_EMIT contextMenuAt(e->pos(), e->globalPos());
+}
+
+void Surface::leaveEvent(QEvent*) {
+    Q_EMIT left();
 }
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {

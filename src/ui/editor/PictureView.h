@@ -26,12 +26,19 @@ Q_SIGNALS:
     void pressed(QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons);
     void moved(QPoint p, Qt::MouseButtons buttons);
     void released(QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons);
+    void doubleClicked(QPoint p, Qt::MouseButton button);
+    // The context menu key or the right button: where, on the surface and on screen.
+    void contextMenuAt(QPoint p, QPoint global);
+    void left();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     PaintFn m_paint;
