@@ -20,6 +20,7 @@
 #include "ui/network/ConnectionDialog.h"
 #include "ui/network/DeviceSearchDialog.h"
 #include "ui/network/DeviceSettingsWindow.h"
+#include "ui/records/CounterChartWindow.h"
 #include "ui/records/LogAndCounters.h"
 #include "ui/schedule/CopyZoneDialog.h"
 #include "ui/schedule/TimeZoneEditor.h"
@@ -66,6 +67,7 @@ public:
     DvrViewer dvr;
     CopyZoneDialog copy;
     LogAndCounters records;
+    CounterChartWindow chart;
 };
 
 }  // namespace quorva

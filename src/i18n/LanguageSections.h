@@ -1,5 +1,5 @@
 #pragma once
-// The eighteen sections of a language file, one per window, in the order in
+// The nineteen sections of a language file, one per window, in the order in
 // which the reader looks for them, with what each window takes from its
 // section. A section is named by its window's form identifier, which stays the
 // window's objectName(); the table maps it to the window's class.
@@ -30,9 +30,10 @@ enum class Section : int {
     TrackingF,
     ToolboxF,
     DVRF,
+    ChartF,
 };
 
-inline constexpr int kSectionCount = 18;
+inline constexpr int kSectionCount = 19;
 
 // A text is cut after this many characters; a section keeps at most this many
 // text lines (the largest window, the area editor, uses 187).
@@ -61,13 +62,14 @@ inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
     {Section::NetF,       u"#NetF#",     u"TNetF",     u"ConnectionDialog",      32,  20},
     {Section::PassF,      u"#PassF#",    u"TPassF",    u"PasswordDialog",         3,   0},
     {Section::SendF,      u"#SendF#",    u"TSendF",    u"TransferDialog",        18,  25},
-    {Section::TimeF,      u"#TimeF#",    u"TTimeF",    u"TimeZoneEditor",        28,  10},
+    {Section::TimeF,      u"#TimeF#",    u"TTimeF",    u"TimeZoneEditor",        39,  18},
     {Section::UDPF,       u"#UDPF#",     u"TUDPF",     u"DeviceSearchDialog",    24,  15},
     {Section::VidF,       u"#VidF#",     u"TVidF",     u"LiveWindow",            19,  10},
     {Section::ThermalF,   u"#ThermalF#", u"TThermalF", u"ThermalDialog",          9,   0},
     {Section::TrackingF,  u"#TrackingF#",u"TTrackF",   u"TrackingDialog",        27,   0},
     {Section::ToolboxF,   u"#ToolboxF#", u"TToolboxF", u"ToolboxWindow",          7,   0},
     {Section::DVRF,       u"#DVRF#",     u"TDvrF",     u"DvrViewer",             10,  10},
+    {Section::ChartF,     u"#ChartF#",   u"TChartF",   u"CounterChartWindow",    21,   7},
 }};
 // clang-format on
 

@@ -1,9 +1,11 @@
 // quorva-cli's time zone copy and the summary lines of the time zone,
 // thermal camera and tracking settings, run as a separate process.
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "schedule/WeekPicture.h"
 #include "setup/Bitmap.h"
 #include "setup/SetupFile.h"
 #include "setup/TrackingRules.h"
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void showSummarises();
     void editsKeepThePictureBytes_data();
     void editsKeepThePictureBytes();
+    void week_data();
+    void week();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
