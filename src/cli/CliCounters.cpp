@@ -87,15 +87,16 @@ int runCountersPull(const DeviceOptions& options, const QString& csvDir) {
 }
 
 // The chart of one month and setup, per hour of a day (`day` 1..31, 0 = the
-// first day with counts) or per day. The file name is checked before the
-// device is asked, so wrong usage never costs a download.
+// first day with counts) or per day. Wrong usage is refused while the words
+// are read; the checks here keep the function sound on its own and come
+// before the device is asked, so wrong usage never costs a download.
 int runCountersChart(const DeviceOptions& options, const QString& monthLetter,
                      const QString& by, int setup, int day, const QString& out) {
     const bool hours = by == u"hour"_s;
     if (monthLetter != u"A"_s && monthLetter != u"B"_s)
         return usage(u"counters chart: --month must be A or B"_s);
     if (!hours && by != u"day"_s) return usage(u"counters chart: --by must be hour or day"_s);
-    if (!hours && day != 0) return usage(u"counters chart: --day goes with --by hour"_s);
+    if (!hours && day != 0) return usage(u"counters chart: a day goes with --by hour only"_s);
     if (pictureFormatFor(out) == PictureFormat::None)
         return usage(u"counters chart: OUT must end in .png or .svg: %1"_s.arg(out));
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
@@ -253,8 +254,12 @@ void addCountersCommands(CLI::App& root, Context& ctx) {
         ->check(detail::numberIn(1, 31, "--day"));
     chart->add_option("OUT", ch->out, "the picture to write, ending in .png or .svg")
         ->required()
-        ->type_name("OUT.png|OUT.svg");
+        ->type_name("OUT.png|OUT.svg")
+        ->check(kPictureFile);
     chart->callback([&ctx, ch] {
+        // Wrong usage is found while the words are read, before anything starts.
+        if (ch->by == "day" && ch->day != 0)
+            throw CLI::ValidationError("--day", "a day goes with --by hour only");
         ctx.runWithWidgets([&ctx, ch] {
             return runCountersChart(ctx.device, qs(ch->month), qs(ch->by), ch->setup, ch->day,
                                     qs(ch->out));

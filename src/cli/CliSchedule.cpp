@@ -44,8 +44,8 @@ int runSetupCopyZone(const QString& in, const QString& out, int from) {
     return kExitOk;
 }
 
-// The suffix of OUT chooses the format; another suffix is wrong usage and
-// nothing is read or written.
+// The suffix of OUT chooses the format; another suffix is refused as wrong
+// usage before this runs, and the check here keeps the function sound on its own.
 int runSetupWeek(const QString& in, const QString& out) {
     if (pictureFormatFor(out) == PictureFormat::None)
         return usage(u"setup week: OUT must end in .png or .svg: %1"_s.arg(out));
@@ -95,7 +95,8 @@ void addScheduleCommands(CLI::App& root, Context& ctx) {
     week->add_option("IN.qrs", a->in, "the setup file")->required();
     week->add_option("OUT", a->out, "the picture to write, ending in .png or .svg")
         ->required()
-        ->type_name("OUT.png|OUT.svg");
+        ->type_name("OUT.png|OUT.svg")
+        ->check(kPictureFile);
     week->callback([&ctx, a] {
         ctx.run([a] { return runSetupWeek(qs(a->in), qs(a->out)); }, true);
     });

@@ -56,9 +56,9 @@ QString textOr(const i18n::MessageTable& m, int entry, const QString& builtIn) {
 
 }  // namespace
 
-WeekViewWindow::WeekViewWindow(const SetupData& data, std::function<const GlobalBlock&()> tables,
+WeekViewWindow::WeekViewWindow(const SetupData& setup, std::function<const GlobalBlock&()> tables,
                                const i18n::MessageTable& messages, QWidget* parent)
-    : QDialog(parent), m_data(data), m_tables(std::move(tables)), m_messages(messages) {
+    : QDialog(parent), m_data(setup), m_tables(std::move(tables)), m_messages(messages) {
     setObjectName(u"WeekView"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* top = new QVBoxLayout(this);

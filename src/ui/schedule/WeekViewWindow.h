@@ -41,7 +41,7 @@ class WeekViewWindow : public QDialog {
     Q_OBJECT
 public:
     // `tables` gives the weekly tables and sync mode to show.
-    WeekViewWindow(const SetupData& data, std::function<const GlobalBlock&()> tables,
+    WeekViewWindow(const SetupData& setup, std::function<const GlobalBlock&()> tables,
                    const i18n::MessageTable& messages, QWidget* parent = nullptr);
 
     // Save buttons stay disabled until prompts are given.
