@@ -46,14 +46,41 @@ CounterChartPicture::CounterChartPicture(CounterChartTexts texts) : m_texts(std:
     f.setBold(true);
     m_heading->setFont(f);
     m_heading->setPos(12, 9);
+    QFont small;
+    small.setPixelSize(9);
     for (int c = 0; c < kCounters; ++c) {
-        auto* chart = new QChart;
-        chart->setAnimationOptions(QChart::NoAnimation);
-        chart->legend()->setAlignment(Qt::AlignBottom);
-        chart->setBackgroundRoundness(0);
-        chart->setGeometry(chartRect(c));
-        m_scene.addItem(chart);
-        m_charts[std::size_t(c)] = chart;
+        Parts& p = m_parts[std::size_t(c)];
+        p.chart = new QChart;
+        p.chart->setAnimationOptions(QChart::NoAnimation);
+        p.chart->legend()->setAlignment(Qt::AlignBottom);
+        p.chart->setBackgroundRoundness(0);
+        p.chart->setGeometry(chartRect(c));
+        p.in = new QBarSet(QString());
+        p.out = new QBarSet(QString());
+        p.in->setColor(inColour());
+        p.in->setBorderColor(inColour());
+        p.out->setColor(outColour());
+        p.out->setBorderColor(outColour());
+        auto* series = new QBarSeries;
+        series->append(p.in);
+        series->append(p.out);
+        series->setBarWidth(0.8);
+        p.chart->addSeries(series);
+        p.x = new QBarCategoryAxis;
+        p.y = new QValueAxis;
+        p.y->setLabelFormat(u"%d"_s);
+        p.chart->addAxis(p.x, Qt::AlignBottom);
+        p.chart->addAxis(p.y, Qt::AlignLeft);
+        // After addAxis: the chart's theme sets the axes' fonts there.
+        p.x->setLabelsFont(small);
+        p.y->setLabelsFont(small);
+        // Two digits fit a category; the axis would cut them to "..." anyway
+        // while it lays itself out.
+        p.x->setTruncateLabels(false);
+        series->attachAxis(p.x);
+        series->attachAxis(p.y);
+        m_scene.addItem(p.chart);
+        m_charts[std::size_t(c)] = p.chart;
     }
     rebuild();
 }
@@ -100,43 +127,23 @@ void CounterChartPicture::rebuild() {
     // One scale for all four, at least 1 so that an empty month draws an axis.
     const qreal top = std::max<std::uint32_t>(m_data.largest(), 1);
     for (int c = 0; c < kCounters; ++c) {
-        QChart* chart = m_charts[std::size_t(c)];
-        chart->removeAllSeries();
-        for (QAbstractAxis* a : chart->axes()) {
-            chart->removeAxis(a);
-            delete a;
-        }
-        chart->setTitle(m_texts.counter.arg(c + 1));
-        auto* in = new QBarSet(m_texts.in);
-        auto* out = new QBarSet(m_texts.out);
-        in->setColor(inColour());
-        in->setBorderColor(inColour());
-        out->setColor(outColour());
-        out->setBorderColor(outColour());
+        Parts& p = m_parts[std::size_t(c)];
+        p.chart->setTitle(m_texts.counter.arg(c + 1));
+        p.in->setLabel(m_texts.in);
+        p.out->setLabel(m_texts.out);
         const CounterSeries& s = m_data.counters[std::size_t(c)];
+        QList<qreal> in, out;
         for (int g = 0; g < groups; ++g) {
-            *in << (std::size_t(g) < s.in.size() ? qreal(s.in[std::size_t(g)]) : 0.0);
-            *out << (std::size_t(g) < s.out.size() ? qreal(s.out[std::size_t(g)]) : 0.0);
+            in << (std::size_t(g) < s.in.size() ? qreal(s.in[std::size_t(g)]) : 0.0);
+            out << (std::size_t(g) < s.out.size() ? qreal(s.out[std::size_t(g)]) : 0.0);
         }
-        auto* series = new QBarSeries;
-        series->append(in);
-        series->append(out);
-        series->setBarWidth(0.8);
-        chart->addSeries(series);
-        auto* x = new QBarCategoryAxis;
-        x->append(categories);
-        x->setTitleText(hours ? m_texts.hours : m_texts.days);
-        QFont small = x->labelsFont();
-        small.setPixelSize(9);
-        x->setLabelsFont(small);
-        auto* y = new QValueAxis;
-        y->setRange(0, top);
-        y->setLabelFormat(u"%d"_s);
-        y->setLabelsFont(small);
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        p.in->remove(0, p.in->count());
+        p.out->remove(0, p.out->count());
+        p.in->append(in);
+        p.out->append(out);
+        if (p.x->categories() != categories) p.x->setCategories(categories);
+        p.x->setTitleText(hours ? m_texts.hours : m_texts.days);
+        p.y->setRange(0, top);
     }
     // The charts lay themselves out on posted events; a picture drawn before
     // the event loop runs again must see the finished layout.

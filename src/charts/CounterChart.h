@@ -73,6 +73,15 @@ private:
     CounterChartData m_data;
     QGraphicsScene m_scene;
     QGraphicsSimpleTextItem* m_heading = nullptr;
+    // Built once; a new choice changes their values, texts and ranges.
+    struct Parts {
+        QChart* chart = nullptr;
+        QBarSet* in = nullptr;
+        QBarSet* out = nullptr;
+        QBarCategoryAxis* x = nullptr;
+        QValueAxis* y = nullptr;
+    };
+    std::array<Parts, kCounters> m_parts{};
     std::array<QChart*, kCounters> m_charts{};
 };
 

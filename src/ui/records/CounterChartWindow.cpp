@@ -62,12 +62,13 @@ CounterChartWindow::CounterChartWindow(const i18n::MessageTable& messages, Promp
     m_setup2 = radio(u"RadioSetup2"_s, u"Setup 2"_s, this);
     m_hours = radio(u"RadioHours"_s, u"Stunden eines Tages"_s, this);
     m_days = radio(u"RadioDays"_s, u"Tage des Monats"_s, this);
-    m_monthA->setChecked(true);
-    m_setup1->setChecked(true);
-    m_hours->setChecked(true);
     choices->addWidget(group(u"GroupMonth"_s, u"Monat"_s, m_monthA, m_monthB, this));
     choices->addWidget(group(u"GroupSetup"_s, u"Setup"_s, m_setup1, m_setup2, this));
     QGroupBox* by = group(u"GroupBy"_s, u"Darstellung"_s, m_hours, m_days, this);
+    // Each pair excludes only itself once it sits in its own group.
+    m_monthA->setChecked(true);
+    m_setup1->setChecked(true);
+    m_hours->setChecked(true);
     m_day = new QSpinBox(by);
     m_day->setObjectName(u"DayBox"_s);
     m_day->setRange(1, kCounterDays);
