@@ -72,7 +72,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Added to what dpkg-shlibdeps finds: Qt's own translations, which give the
-# message boxes' standard buttons in the language of the interface.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+# message boxes' standard buttons in the language of the interface, and the
+# Qt Charts and Qt Svg libraries the counter charts and the week picture are
+# drawn and written with (named here as well, so that the package says so
+# whatever dpkg-shlibdeps makes of the static layers).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6charts6, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

@@ -6,6 +6,7 @@
 
 #include "editor/EditorPicture.h"
 #include "i18n/LanguageFile.h"
+#include "records/CounterExport.h"
 #include "ui/common/Session.h"
 #include "ui/i18n/Relabeler.h"
 
@@ -45,7 +46,8 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       copy(s.setup, s.language.messages(i18n::Section::CopyF), prompts, s.timings.copyDoneMs,
            &form1),
       sendDiff(s.language.messages(i18n::Section::DiffF), &form1),
-      records(s, prompts, draw, send) {
+      records(s, prompts, draw, send),
+      chart(s.language.messages(i18n::Section::ChartF), prompts, s.programFolder, &form1) {
     net.setLoginDialog(&pass);
     net.setDiscoveryDialog(&udp);
     udp.setTakeOver(
@@ -81,7 +83,13 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
     // "Remote IP" of the alarm dialog: the device's own network settings.
     alarm.setRemoteIpHandler([this] { netconf.showOnTab(DeviceSettingsWindow::Tab::Network); });
     QObject::connect(&form1, &MainWindow::logRequested, &records, &LogAndCounters::requestLog);
-    form1.setCounterExportHook([this] { records.exportCounters(); });
+    // After a counter download: the totals and CSV files, then the chart.
+    form1.setCounterExportHook([this] {
+        records.exportCounters();
+        chart.showCounters(session.link.uploadArea().first(kCounterDataSize));
+    });
+    relabeler.attach(i18n::Section::ChartF, &chart).setAfterApply([this] { chart.applyTexts(); });
+    time.setPrompts(&prompts, s.programFolder);
     attachSetupEditors();
     attachHistory();
 }

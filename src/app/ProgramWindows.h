@@ -21,6 +21,7 @@
 #include "ui/network/ConnectionDialog.h"
 #include "ui/network/DeviceSearchDialog.h"
 #include "ui/network/DeviceSettingsWindow.h"
+#include "ui/records/CounterChartWindow.h"
 #include "ui/records/LogAndCounters.h"
 #include "ui/schedule/CopyZoneDialog.h"
 #include "ui/schedule/TimeZoneEditor.h"
@@ -69,6 +70,7 @@ public:
     CopyZoneDialog copy;
     SendDiffDialog sendDiff;
     LogAndCounters records;
+    CounterChartWindow chart;
 };
 
 }  // namespace quorva

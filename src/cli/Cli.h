@@ -63,6 +63,9 @@ struct Context {
     // The command draws text (a PNG with overlay texts) and so needs the
     // fonts of a GUI application; everything else runs without one.
     bool needsGui = false;
+    // The command draws with Qt Charts, whose charts are graphics widgets: it
+    // needs a QApplication (on the offscreen platform).
+    bool needsWidgets = false;
     // --json of the chosen command.
     bool json = false;
     // --password stood among the words (the fleet refuses it).
@@ -72,6 +75,10 @@ struct Context {
     void run(std::function<int()> f, bool gui = false) {
         action = std::move(f);
         needsGui = gui;
+    }
+    void runWithWidgets(std::function<int()> f) {
+        run(std::move(f), true);
+        needsWidgets = true;
     }
 };
 
@@ -105,14 +112,14 @@ void addSetupCommands(CLI::App& root, Context& ctx);     // defaults encode deco
 void addTransferCommands(CLI::App& root, Context& ctx);  // setup pull|push
 void addDeviceCommands(CLI::App& root, Context& ctx);    // device ping|clock|reset, password
 void addLiveCommands(CLI::App& root, Context& ctx);      // live
-void addCountersCommands(CLI::App& root, Context& ctx);  // counters pull|clear, log pull
+void addCountersCommands(CLI::App& root, Context& ctx);  // counters pull|clear|chart, log pull
 void addAlarmCommands(CLI::App& root, Context& ctx);     // setup alarm-codes
 
 // setup alarm-codes IN OUT --system N --index I: managementSystem = N (0..9),
 // managementIndex = I - 1 (I = 1..64), then the codes as the alarm dialog's
 // "OK" generates them. Out of range: exit 1, nothing written.
 int runSetupAlarmCodes(const QString& in, const QString& out, int system, int index);
-void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone
+void addScheduleCommands(CLI::App& root, Context& ctx);  // setup copy-zone, setup week
 // net|stream|monitor|ntp show|set, device time, camera scan
 void addNetCommands(CLI::App& root, Context& ctx);
 void addDiffCommands(CLI::App& root, Context& ctx);      // setup diff

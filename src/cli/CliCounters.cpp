@@ -1,6 +1,6 @@
 // The counter and event log commands of quorva-cli: the counter download with
-// its totals and CSV files, the counter clear, and a month's event log, over
-// the same core code the main window uses.
+// its totals and CSV files, its chart, the counter clear, and a month's event
+// log, over the same core code the main window uses.
 
 #include <CLI/CLI.hpp>
 
@@ -15,7 +15,10 @@
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
+#include "charts/CounterChart.h"
+#include "core/PictureFile.h"
 #include "records/CounterExport.h"
+#include "records/CounterSeries.h"
 #include "records/EventLog.h"
 #include "setup/SetupData.h"
 
@@ -80,6 +83,50 @@ int runCountersPull(const DeviceOptions& options, const QString& csvDir) {
                          .arg(t(1, true)));
         }
     if (jsonOutput()) printJson({{u"counters"_s, rows}, {u"csv-files"_s, files}});
+    return kExitOk;
+}
+
+// The chart of one month and setup, per hour of a day (`day` 1..31, 0 = the
+// first day with counts) or per day. Wrong usage is refused while the words
+// are read; the checks here keep the function sound on its own and come
+// before the device is asked, so wrong usage never costs a download.
+int runCountersChart(const DeviceOptions& options, const QString& monthLetter,
+                     const QString& by, int setup, int day, const QString& out) {
+    const bool hours = by == u"hour"_s;
+    if (monthLetter != u"A"_s && monthLetter != u"B"_s)
+        return usage(u"counters chart: --month must be A or B"_s);
+    if (!hours && by != u"day"_s) return usage(u"counters chart: --by must be hour or day"_s);
+    if (!hours && day != 0) return usage(u"counters chart: a day goes with --by hour only"_s);
+    if (pictureFormatFor(out) == PictureFormat::None)
+        return usage(u"counters chart: OUT must end in .png or .svg: %1"_s.arg(out));
+    if (auto bad = checkConnectionOptions(options, true)) return *bad;
+    SetupData data;
+    Session session(options, data);
+    if (!session.open(*options.password)) return kExitFailed;
+    DeviceLink& link = session.link();
+    link.prepareFrame(buildCounterReadFrame());
+    link.pending().pendingCounterRead = true;
+    if (!session.request(u"counter download"_s)) return kExitFailed;
+
+    const CounterData counters(link.uploadArea().first(kCounterDataSize));
+    const CounterMonth month = monthLetter == u"A"_s ? CounterMonth::A : CounterMonth::B;
+    const int day0 = day > 0 ? day - 1 : firstDayWithCounts(counters, month, setup - 1);
+    charts::CounterChartPicture chart;
+    chart.setData(counterChartData(counters, month, setup - 1,
+                                   hours ? CounterGrouping::Hour : CounterGrouping::Day, day0));
+    if (const QString error = chart.save(out); !error.isEmpty()) {
+        printError(u"quorva-cli: "_s + error);
+        return kExitFailed;
+    }
+    printOut(hours ? u"chart month %1 (%2), setup %3, hours of day %4: %5"_s.arg(counters.month(month))
+                         .arg(monthLetter)
+                         .arg(setup)
+                         .arg(day0 + 1)
+                         .arg(out)
+                   : u"chart month %1 (%2), setup %3, days: %4"_s.arg(counters.month(month))
+                         .arg(monthLetter)
+                         .arg(setup)
+                         .arg(out));
     return kExitOk;
 }
 
@@ -175,6 +222,49 @@ void addCountersCommands(CLI::App& root, Context& ctx) {
     addJsonFlag(pull, ctx);
     pull->callback(
         [&ctx, csv] { ctx.run([&ctx, csv] { return runCountersPull(ctx.device, qs(*csv)); }); });
+    struct ChartArgs {
+        std::string month, by, out;
+        int setup = 1;
+        int day = 0;
+    };
+    auto ch = std::make_shared<ChartArgs>();
+    CLI::App* chart = counters->add_subcommand(
+        "chart",
+        "Downloads the counter data as 'counters pull' does (device options needed) and draws "
+        "per counter In and Out per hour of one day or per day of the month as a PNG or SVG "
+        "picture, chosen by OUT's suffix. Prints one line: 'chart month M (A|B), setup S, hours "
+        "of day D: OUT' or 'chart month M (A|B), setup S, days: OUT'.");
+    chart->fallthrough();
+    chart->add_option("--month", ch->month, "the month half of the data")
+        ->required()
+        ->type_name("A|B")
+        ->check(CLI::IsMember({"A", "B"}));
+    chart->add_option("--by", ch->by, "bars per hour of a day or per day of the month")
+        ->required()
+        ->type_name("hour|day")
+        ->check(CLI::IsMember({"hour", "day"}));
+    chart->add_option("--setup", ch->setup, "the setup whose counts are drawn (default 1)")
+        ->type_name("1|2")
+        ->check(detail::numberIn(1, 2, "--setup"));
+    chart
+        ->add_option("--day", ch->day,
+                     "with --by hour: the day of the month drawn (default: the first day on "
+                     "which the month and setup counted anything, else day 1)")
+        ->type_name("D")
+        ->check(detail::numberIn(1, 31, "--day"));
+    chart->add_option("OUT", ch->out, "the picture to write, ending in .png or .svg")
+        ->required()
+        ->type_name("OUT.png|OUT.svg")
+        ->check(kPictureFile);
+    chart->callback([&ctx, ch] {
+        // Wrong usage is found while the words are read, before anything starts.
+        if (ch->by == "day" && ch->day != 0)
+            throw CLI::ValidationError("--day", "a day goes with --by hour only");
+        ctx.runWithWidgets([&ctx, ch] {
+            return runCountersChart(ctx.device, qs(ch->month), qs(ch->by), ch->setup, ch->day,
+                                    qs(ch->out));
+        });
+    });
     CLI::App* clear = counters->add_subcommand(
         "clear",
         "Clears the device's counters (device options needed); exit 0 when the device "

@@ -34,6 +34,18 @@ inline CLI::Validator numberIn(long long lo, long long hi, const std::string& wh
 
 }  // namespace detail
 
+// A picture file whose suffix chooses the format: ".png" or ".svg", in any
+// letter case.
+inline const CLI::Validator kPictureFile = CLI::Validator(
+    [](std::string& s) -> std::string {
+        std::string lower = s;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (lower.ends_with(".png") || lower.ends_with(".svg")) return {};
+        return "the picture must end in .png or .svg, not '" + s + "'";
+    },
+    std::string());
+
 // A TCP or UDP port to reach a device on: 1..65535.
 inline const CLI::Validator kDevicePort = detail::numberIn(1, 65535, "a port");
 // A port value inside a device record: 0..65535.

@@ -1,5 +1,5 @@
 #pragma once
-// The nineteen sections of a language file, one per window, in the order in
+// The twenty sections of a language file, one per window, in the order in
 // which the reader looks for them, with what each window takes from its
 // section. A section is named by its window's form identifier, which stays the
 // window's objectName(); the table maps it to the window's class.
@@ -30,10 +30,12 @@ enum class Section : int {
     TrackingF,
     ToolboxF,
     DVRF,
-    DiffF,  // last: a file written before it still gives every other section
+    // New sections go last: a file written before them still gives every other.
+    DiffF,
+    ChartF,
 };
 
-inline constexpr int kSectionCount = 19;
+inline constexpr int kSectionCount = 20;
 
 // A text is cut after this many characters; a section keeps at most this many
 // text lines (the largest window, the area editor, uses 187).
@@ -62,7 +64,7 @@ inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
     {Section::NetF,       u"#NetF#",     u"TNetF",     u"ConnectionDialog",      32,  20},
     {Section::PassF,      u"#PassF#",    u"TPassF",    u"PasswordDialog",         3,   0},
     {Section::SendF,      u"#SendF#",    u"TSendF",    u"TransferDialog",        18,  25},
-    {Section::TimeF,      u"#TimeF#",    u"TTimeF",    u"TimeZoneEditor",        28,  10},
+    {Section::TimeF,      u"#TimeF#",    u"TTimeF",    u"TimeZoneEditor",        39,  18},
     {Section::UDPF,       u"#UDPF#",     u"TUDPF",     u"DeviceSearchDialog",    24,  15},
     {Section::VidF,       u"#VidF#",     u"TVidF",     u"LiveWindow",            19,  10},
     {Section::ThermalF,   u"#ThermalF#", u"TThermalF", u"ThermalDialog",          9,   0},
@@ -70,6 +72,7 @@ inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
     {Section::ToolboxF,   u"#ToolboxF#", u"TToolboxF", u"ToolboxWindow",          7,   0},
     {Section::DVRF,       u"#DVRF#",     u"TDvrF",     u"DvrViewer",             10,  10},
     {Section::DiffF,      u"#DiffF#",    u"TDiffF",    u"SendDiffDialog",       133, 133},
+    {Section::ChartF,     u"#ChartF#",   u"TChartF",   u"CounterChartWindow",    21,   7},
 }};
 // clang-format on
 

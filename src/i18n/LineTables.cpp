@@ -270,8 +270,10 @@ constexpr auto kSendF = [] {
     return t.sorted();
 }();
 
+// Lines 29-39 and the second target of line 28 belong to the week view, which
+// the editor opens and which takes its texts from the editor's message table.
 constexpr auto kTimeF = [] {
-    Table<28> t;
+    Table<40> t;
     t.title(1);
     t.caps(2, {u"LMDLabel2", u"LMDLabel3", u"LMDLabel5", u"LMDLabel6", u"LMDLabel10", u"LMDLabel8",
                u"LMDLabel12", u"LMDSpeedButton1", u"LMDSpeedButton3", u"LMDSpeedButton5",
@@ -279,6 +281,9 @@ constexpr auto kTimeF = [] {
                u"LMDSpeedButton4", u"LMDGroupBox1", u"LMDRadioButton1", u"LMDRadioButton2"});
     t.messages(20, 26, 0);
     t.caps(27, {u"LMDLabel13", u"LMDLabel15"});
+    t.messages(28, 28, 17);
+    t.cap(29, u"WeekViewButton");
+    t.messages(30, 39, 7);
     return t.sorted();
 }();
 
@@ -363,6 +368,16 @@ constexpr auto kDiffF = [] {
 }();
 static_assert(sectionInfo(Section::DiffF).linesUsed == kDiffTextCount + kDiffTermCount);
 static_assert(sectionInfo(Section::DiffF).messageTableSize == kDiffTextCount + kDiffTermCount);
+// The counter chart window; its message table holds the chart's own texts.
+constexpr auto kChartF = [] {
+    Table<21> t;
+    t.title(1);
+    t.caps(2, {u"GroupMonth", u"RadioMonthA", u"RadioMonthB", u"GroupSetup", u"RadioSetup1",
+               u"RadioSetup2", u"GroupBy", u"RadioHours", u"RadioDays", u"LabelDay", u"SavePng",
+               u"SaveSvg", u"Close"});
+    t.messages(15, 21, 0);
+    return t.sorted();
+}();
 
 }  // namespace
 
@@ -406,6 +421,8 @@ std::span<const LineTarget> lineTable(Section section) {
             return kDVRF.span();
         case Section::DiffF:
             return kDiffF.span();
+        case Section::ChartF:
+            return kChartF.span();
     }
     return {};
 }

@@ -44,6 +44,8 @@ void TestCliParser::help_data() {
     QTest::newRow("setup encode")    << QStringList{u"setup"_s, u"encode"_s}       << u"Prints nothing"_s;
     QTest::newRow("setup decode")    << QStringList{u"setup"_s, u"decode"_s}       << u"--base BASE.qrs"_s;
     QTest::newRow("setup show")      << QStringList{u"setup"_s, u"show"_s}         << u"Prints a readable summary"_s;
+    QTest::newRow("setup week")      << QStringList{u"setup"_s, u"week"_s}         << u"OUT.png|OUT.svg"_s;
+    QTest::newRow("counters chart")  << QStringList{u"counters"_s, u"chart"_s}     << u"as 'counters pull' does"_s;
     QTest::newRow("setup pull")      << QStringList{u"setup"_s, u"pull"_s}         << u"device options needed"_s;
     QTest::newRow("setup push")      << QStringList{u"setup"_s, u"push"_s}         << u"exit 0 when the device"_s;
     QTest::newRow("device")          << QStringList{u"device"_s}                   << u"ping"_s;
@@ -108,6 +110,11 @@ void TestCliParser::usageErrors_data() {
     QTest::newRow("password one word")   << QStringList{u"password"_s, u"change"_s, u"1234"_s}                      << u"quorva-cli: NEW is required"_s;
     QTest::newRow("json without facts")  << QStringList{u"device"_s, u"reset"_s, u"--json"_s}                       << u"quorva-cli: unknown command or argument: --json"_s;
     QTest::newRow("json on a write")     << QStringList{u"setup"_s, u"defaults"_s, u"x.qrs"_s, u"--json"_s}         << u"quorva-cli: unknown command or argument: --json"_s;
+    QTest::newRow("week suffix")         << QStringList{u"setup"_s, u"week"_s, u"in.qrs"_s, u"out.jpg"_s}          << u"quorva-cli: OUT: the picture must end in .png or .svg, not 'out.jpg'"_s;
+    QTest::newRow("chart month C")       << QStringList{u"counters"_s, u"chart"_s, u"--month"_s, u"C"_s, u"--by"_s, u"day"_s, u"c.png"_s} << u"quorva-cli: --month"_s;
+    QTest::newRow("chart by week")       << QStringList{u"counters"_s, u"chart"_s, u"--month"_s, u"A"_s, u"--by"_s, u"week"_s, u"c.png"_s} << u"quorva-cli: --by"_s;
+    QTest::newRow("chart day by day")    << QStringList{u"counters"_s, u"chart"_s, u"--month"_s, u"A"_s, u"--by"_s, u"day"_s, u"--day"_s, u"2"_s, u"c.png"_s} << u"quorva-cli: --day: a day goes with --by hour only"_s;
+    QTest::newRow("chart suffix")        << QStringList{u"counters"_s, u"chart"_s, u"--month"_s, u"A"_s, u"--by"_s, u"day"_s, u"c.gif"_s} << u"quorva-cli: OUT: the picture must end in .png or .svg, not 'c.gif'"_s;
     QTest::newRow("info without file")   << QStringList{u"firmware"_s, u"info"_s}                                   << u"quorva-cli: FILE is required"_s;
     QTest::newRow("fleet no list")       << QStringList{u"fleet"_s, u"--"_s, u"device"_s, u"ping"_s}               << u"quorva-cli: --devices is required"_s;
     QTest::newRow("fleet no command")    << QStringList{u"fleet"_s, u"--devices"_s, u"d.txt"_s}                     << u"quorva-cli: COMMAND is required"_s;

@@ -144,9 +144,8 @@ void TestI18nReader::sectionSearch_data() {
     QStringList withoutDvr = taggedFile();
     withoutDvr[withoutDvr.indexOf(u"#DVRF#"_s)] = u"#DVR#"_s;
 
-    // A file written before the setup comparison had a section of its own.
-    QStringList withoutDiff = taggedFile();
-    withoutDiff.erase(withoutDiff.begin() + withoutDiff.indexOf(u"#DiffF#"_s), withoutDiff.end());
+    QStringList withoutLast = taggedFile();
+    withoutLast[withoutLast.indexOf(kSections.back().header.toString())] = u"#Last#"_s;
 
     QStringList unit1Later = taggedFile();
     unit1Later.prepend(u""_s);
@@ -161,8 +160,8 @@ void TestI18nReader::sectionSearch_data() {
     QTest::newRow("FirmF missing")         << joinLines(withoutFirm)
         << QList<Section>{Section::Unit1, Section::AlarmF, Section::CopyF, Section::CPassF, Section::DrawF};
     QTest::newRow("AlarmF missing (case)") << joinLines(withoutAlarm)          << QList<Section>{Section::Unit1};
-    QTest::newRow("DVRF missing")          << joinLines(withoutDvr)            << all.mid(0, kSectionCount - 2);
-    QTest::newRow("last one missing")      << joinLines(withoutDiff)           << all.mid(0, kSectionCount - 1);
+    QTest::newRow("DVRF missing")          << joinLines(withoutDvr)            << all.mid(0, all.indexOf(Section::DVRF));
+    QTest::newRow("last one missing")      << joinLines(withoutLast)           << all.mid(0, kSectionCount - 1);
     QTest::newRow("UNIT1 not first")       << joinLines(unit1Later)            << allButUnit1;
     QTest::newRow("byte order mark")       << bom                              << allButUnit1;
     QTest::newRow("empty file")            << QByteArray()                     << QList<Section>{};
@@ -221,12 +220,17 @@ void TestI18nReader::messageEntries_data() {
     QTest::newRow("TSendF 18")   << Section::SendF   << 18 << 0;
     QTest::newRow("TTimeF 0")    << Section::TimeF   << 0  << 20;
     QTest::newRow("TTimeF 6")    << Section::TimeF   << 6  << 26;
+    QTest::newRow("TTimeF 7")    << Section::TimeF   << 7  << 30;
+    QTest::newRow("TTimeF 16")   << Section::TimeF   << 16 << 39;
+    QTest::newRow("TTimeF 17")   << Section::TimeF   << 17 << 28;
     QTest::newRow("TUDPF 0")     << Section::UDPF    << 0  << 9;
     QTest::newRow("TUDPF 13")    << Section::UDPF    << 13 << 22;
     QTest::newRow("TUDPF 14")    << Section::UDPF    << 14 << 24;
     QTest::newRow("TVidF 0")     << Section::VidF    << 0  << 13;
     QTest::newRow("TVidF 1")     << Section::VidF    << 1  << 0;
     QTest::newRow("TDvrF 0")     << Section::DVRF    << 0  << 0;
+    QTest::newRow("TChartF 0")   << Section::ChartF  << 0  << 15;
+    QTest::newRow("TChartF 6")   << Section::ChartF  << 6  << 21;
     // clang-format on
 }
 
@@ -452,7 +456,8 @@ void TestI18nReader::shippedFiles() {
         {Section::Unit1, 0, 29}, {Section::AlarmF, 0, 2},  {Section::CopyF, 0, 1},
         {Section::DrawF, 0, 24}, {Section::FirmF, 0, 5},   {Section::NetConF, 0, 11},
         {Section::NetF, 0, 14},  {Section::SendF, 1, 17},  {Section::TimeF, 0, 6},
-        {Section::UDPF, 0, 13},  {Section::VidF, 0, 0},
+        {Section::UDPF, 0, 13},  {Section::VidF, 0, 0},   {Section::TimeF, 7, 17},
+        {Section::ChartF, 0, 6},
     };
     // clang-format on
     LanguageSet set;

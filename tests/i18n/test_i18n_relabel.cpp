@@ -237,6 +237,7 @@ void TestI18nRelabel::spotChecks_data() {
     row("TimeF LMDLabel2",          S::TimeF, u"LMDLabel2"_s,       R::Caption, 0, S::TimeF, 2);
     row("TimeF LMDRadioButton2",    S::TimeF, u"LMDRadioButton2"_s, R::Caption, 0, S::TimeF, 19);
     row("TimeF LMDLabel15",         S::TimeF, u"LMDLabel15"_s,      R::Caption, 0, S::TimeF, 28);
+    row("TimeF WeekViewButton",     S::TimeF, u"WeekViewButton"_s,  R::Caption, 0, S::TimeF, 29);
     row("UDPF LMDGroupBox3",        S::UDPF, u"LMDGroupBox3"_s,     R::Caption, 0, S::UDPF, 8);
     row("UDPF scrolling text",      S::UDPF, u"LMDScrollText1"_s,   R::Caption, 0, S::UDPF, 23);
     row("VidF LMDCheckBox1",        S::VidF, u"LMDCheckBox1"_s,     R::Caption, 0, S::VidF, 12);
@@ -256,6 +257,9 @@ void TestI18nRelabel::spotChecks_data() {
     row("DVRF title",               S::DVRF, QString(),             R::Title,   0, S::DVRF, 1);
     row("DVRF LMDSpeedButton7",     S::DVRF, u"LMDSpeedButton7"_s,  R::Caption, 0, S::DVRF, 9);
     row("DVRF ListView1 column 0",  S::DVRF, u"ListView1"_s,        R::Column,  0, S::DVRF, 10);
+    row("ChartF title",             S::ChartF, QString(),           R::Title,   0, S::ChartF, 1);
+    row("ChartF RadioDays",         S::ChartF, u"RadioDays"_s,      R::Caption, 0, S::ChartF, 10);
+    row("ChartF Close",             S::ChartF, u"Close"_s,          R::Caption, 0, S::ChartF, 14);
     // clang-format on
 }
 
@@ -308,6 +312,7 @@ void TestI18nRelabel::missingSectionStopsLaterOnes_data() {
     QTest::newRow("#SendF#") << Section::SendF;
     QTest::newRow("#DVRF#") << Section::DVRF;
     QTest::newRow("#DiffF#") << Section::DiffF;
+    QTest::newRow("#ChartF#") << Section::ChartF;
 }
 
 void TestI18nRelabel::missingSectionStopsLaterOnes() {

@@ -1,9 +1,11 @@
 // quorva-cli's time zone copy and the summary lines of the time zone,
 // thermal camera and tracking settings, run as a separate process.
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "schedule/WeekPicture.h"
 #include "setup/Bitmap.h"
 #include "setup/SetupFile.h"
 #include "setup/TrackingRules.h"
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void showSummarises();
     void editsKeepThePictureBytes_data();
     void editsKeepThePictureBytes();
+    void week_data();
+    void week();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -213,6 +217,61 @@ void TestCliSchedule::editsKeepThePictureBytes() {
     QByteArray written;
     QVERIFY(readSetupFile(path(u"out.qrs"_s), *out, pic, &written).ok());
     QCOMPARE(written, bmp);
+}
+
+// setup week: the suffix chooses PNG or SVG; any other suffix is wrong usage
+// and, like a setup file that does not read, writes nothing.
+void TestCliSchedule::week_data() {
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<int>("code");
+    // clang-format off
+    QTest::newRow("png")           << u"in.qrs"_s << u"week.png"_s << 0;
+    QTest::newRow("svg")           << u"in.qrs"_s << u"week.svg"_s << 0;
+    QTest::newRow("jpg")           << u"in.qrs"_s << u"week.jpg"_s << 2;
+    QTest::newRow("no suffix")     << u"in.qrs"_s << u"week"_s     << 2;
+    QTest::newRow("missing input") << u"no.qrs"_s << u"week.png"_s << 1;
+    // clang-format on
+}
+
+void TestCliSchedule::week() {
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QFETCH(int, code);
+    // Setup 1 all week by the time server; alarm area 1 in use in setup 1
+    // only; Wednesday 08:00-12:00 setup 2 as well.
+    m_data->global.syncMode = 0;
+    for (int q = 32; q < 48; ++q) m_data->global.timeTable[1][q * 7 + 2] = 1;
+    QVERIFY(writeSetupFile(path(u"in.qrs"_s), *m_data, testPicture(), QDateTime::currentDateTime())
+                .ok());
+    const CliRun r = cli({u"setup"_s, u"week"_s, in, out}, m_dir->path());
+    QCOMPARE(r.exitCode, code);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err.contains(u"quorva-cli"_s) || r.err.contains(u"no.qrs"_s), code != 0);
+    if (code != 0) {
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"in.qrs"_s});
+        return;
+    }
+    if (out.endsWith(u".svg"_s)) {
+        QFile f(path(out));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("<svg"));
+        return;
+    }
+    // QImage reads the PNG without a GUI application.
+    const QImage image(path(out));
+    QCOMPARE(image.size(), schedule::weekPictureSize());
+    const auto colour = [&](int day, int row, int quarter) {
+        return image.pixel(schedule::weekCellRect(day, row, quarter).center()) & 0xFFFFFF;
+    };
+    const QRgb setup1 = schedule::setupColour(schedule::kSetup1).rgb() & 0xFFFFFF;
+    const QRgb both =
+        schedule::setupColour(schedule::kSetup1 | schedule::kSetup2).rgb() & 0xFFFFFF;
+    QCOMPARE(colour(0, 0, 0), setup1);     // Monday 00:00: setup 1
+    QCOMPARE(colour(0, 1, 0), setup1);     // alarm area 1 armed by it
+    QCOMPARE(colour(0, 2, 0), 0xFFFFFFu);  // alarm area 2 not in use
+    QCOMPARE(colour(2, 0, 40), both);      // Wednesday 10:00: both setups
+    QCOMPARE(colour(2, 1, 40), setup1);    // area 1 still armed by setup 1 only
 }
 
 QTEST_GUILESS_MAIN(TestCliSchedule)

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "i18n/MessageTable.h"
@@ -13,6 +14,7 @@
 #include "ui/schedule/CopyZoneDialog.h"
 #include "ui/schedule/TimeGrid.h"
 #include "ui/schedule/TimeZoneEditor.h"
+#include "ui/schedule/WeekViewWindow.h"
 
 using namespace quorva;
 using namespace quorva::schedule;
@@ -67,6 +69,9 @@ private Q_SLOTS:
     void timeCancelAndApply();
     void timeCursorLabel();
     void timeSetupButtonWaitsForItsCommand();
+    void weekViewFollowsTheEditCopy();
+    void weekViewSaves_data();
+    void weekViewSaves();
     void copyAsksCopiesAndReports_data();
     void copyAsksCopiesAndReports();
 };
@@ -175,6 +180,74 @@ void TestScheduleWindows::timeSetupButtonWaitsForItsCommand() {
     f.click(u"LMDSpeedButton5"_s);
     QCOMPARE(opened, 1);
     QVERIFY(f.window->isVisible());
+}
+
+namespace {
+
+QRgb weekColour(WeekViewWindow* w, int day, int row, int quarter) {
+    return w->view()->grab().toImage().pixel(weekCellRect(day, row, quarter).center()) & 0xFFFFFF;
+}
+
+}  // namespace
+
+// The week view shows the editor's copy: a cell painted in the grid, or the
+// sync mode switched, shows at once, before anything is applied.
+void TestScheduleWindows::weekViewFollowsTheEditCopy() {
+    TimeFixture f;
+    QVERIFY(!f.window->weekView()->isVisible());
+    f.click(u"WeekViewButton"_s);
+    WeekViewWindow* week = f.window->weekView();
+    QVERIFY(week->isVisible());
+    QVERIFY(week->isWindow());
+    const QRgb setup1 = setupColour(kSetup1).rgb() & 0xFFFFFF;
+    const QRgb gray = twilightColour().rgb() & 0xFFFFFF;
+    // Defaults: the twilight switch decides; alarm area 1 of setup 1 is in use.
+    QCOMPARE(weekColour(week, 0, 0, 0), gray);
+    QCOMPARE(weekColour(week, 0, 1, 0), gray);
+    QCOMPARE(weekColour(week, 0, 2, 0), kWhite);
+
+    f.click(u"LMDRadioButton2"_s);
+    QCOMPARE(weekColour(week, 2, 0, 9), setup1);
+    QCOMPARE(weekColour(week, 2, 1, 9), setup1);
+    // Wednesday 02:00-02:30 cleared in grid 1 (column 9 = quarter 8, row 3 = day 2).
+    f.drag(0, {9, 3}, {11, 3});
+    QCOMPARE(weekColour(week, 2, 0, 9), kWhite);
+    QCOMPARE(weekColour(week, 2, 1, 9), kWhite);
+    QCOMPARE(weekColour(week, 2, 1, 11), setup1);
+    QCOMPARE(weekColour(week, 1, 1, 9), setup1);
+    QCOMPARE(week->model().armedQuarterHours(0, 2), 93);
+    QCOMPARE(f.data->global.timeTable[0][cellIndex(8, 2)], 1);  // nothing applied
+}
+
+void TestScheduleWindows::weekViewSaves_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("png") << u"w.png"_s << true;
+    QTest::newRow("svg") << u"w.svg"_s << true;
+    QTest::newRow("other suffix") << u"w.bmp"_s << false;
+    QTest::newRow("cancelled") << QString() << false;
+}
+
+void TestScheduleWindows::weekViewSaves() {
+    QFETCH(QString, name);
+    QFETCH(bool, written);
+    TimeFixture f;
+    QTemporaryDir dir;
+    test::ScriptedPrompts prompts;
+    f.window->setPrompts(&prompts, dir.path());
+    f.window->showWeekView();
+    prompts.fileNames.enqueue(name.isEmpty() ? QString() : dir.filePath(name));
+    quorva::test::clickButton(f.window->weekView()->findChild<QAbstractButton*>(
+        name.endsWith(u".svg"_s) ? u"SaveSvg"_s : u"SavePng"_s));
+    QVERIFY(prompts.unexpected.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), written ? 1 : 0);
+    // A name the picture cannot be written under is said in an error box.
+    QCOMPARE(prompts.messages().size(), !written && !name.isEmpty() ? 1 : 0);
+    if (written && name.endsWith(u".png"_s)) {
+        const QImage image(dir.filePath(name));
+        QCOMPARE(image.pixel(weekCellRect(0, 1, 0).center()) & 0xFFFFFF,
+                 twilightColour().rgb() & 0xFFFFFF);
+    }
 }
 
 void TestScheduleWindows::copyAsksCopiesAndReports_data() {

@@ -11,6 +11,7 @@
 #include "schedule/TimeTable.h"
 #include "ui/common/NamedWidgets.h"
 #include "ui/schedule/TimeGrid.h"
+#include "ui/schedule/WeekViewWindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +44,11 @@ TimeZoneEditor::TimeZoneEditor(SetupData& setup, const i18n::MessageTable& messa
     setWindowTitle(u" Zeitzonen"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     buildWindow();
+    // A window of its own, but a child of this one, so that it stays usable
+    // while the editor runs modally.
+    m_week = new WeekViewWindow(
+        m_data, [this]() -> const GlobalBlock& { return m_copy; }, m_messages, this);
+    m_week->setWindowFlag(Qt::Window, true);
 }
 
 void TimeZoneEditor::buildWindow() {
@@ -96,6 +102,9 @@ void TimeZoneEditor::buildWindow() {
     legend->addWidget(
         legendEntry(qRgb(128, 128, 128), u"LMDLabel15"_s, u"Dämmerungsschalter aktiv"_s, this));
     legend->addStretch();
+    QPushButton* week = button(u"WeekViewButton"_s, u"Wochenansicht"_s, this);
+    connect(week, &QPushButton::clicked, this, &TimeZoneEditor::showWeekView);
+    legend->addWidget(week);
     top->addLayout(legend);
     top->addStretch();
 
@@ -142,6 +151,16 @@ void TimeZoneEditor::setTimeServerCommand(std::function<void()> command) {
     m_setup->setEnabled(bool(m_timeServer));
 }
 
+void TimeZoneEditor::setPrompts(Prompts* prompts, const QString& folder) {
+    m_week->setPrompts(prompts, folder);
+}
+
+void TimeZoneEditor::showWeekView() {
+    m_week->refresh();
+    m_week->show();
+    m_week->raise();
+}
+
 void TimeZoneEditor::showEvent(QShowEvent* event) {
     m_copy = m_data.global;
     refreshRadios();
@@ -173,6 +192,7 @@ void TimeZoneEditor::refreshRadios() {
 
 void TimeZoneEditor::repaintGrids() {
     for (auto* g : m_grids) g->update();
+    if (m_week->isVisible()) m_week->refresh();
 }
 
 }  // namespace quorva

@@ -2,7 +2,8 @@
 // The time zone editor: the weekly tables of both setups painted with the
 // mouse, and whether the device switches setups by them or by its
 // twilight-switch contact. It works on a copy of the global block taken when
-// it is shown; "OK" and "Übernehmen" write the copy back.
+// it is shown; "OK" and "Übernehmen" write the copy back. "Wochenansicht"
+// opens the week view of the copy in a window of its own.
 
 #include <QDialog>
 
@@ -17,6 +18,9 @@ class QRadioButton;
 
 namespace quorva {
 
+class Prompts;
+class WeekViewWindow;
+
 namespace schedule {
 class TimeGrid;
 }
@@ -29,6 +33,12 @@ public:
     // "Setup" opens the device settings window on its time server tab. The
     // button stays disabled until that command is given.
     void setTimeServerCommand(std::function<void()> command);
+    // Where the week view asks for file names; without, it saves nothing.
+    void setPrompts(Prompts* prompts, const QString& folder);
+
+    // Opens (or raises) the week view of the edit copy.
+    void showWeekView();
+    WeekViewWindow* weekView() const { return m_week; }
 
     const GlobalBlock& editCopy() const { return m_copy; }
     schedule::TimeGrid* grid(int table) const { return m_grids[table]; }
@@ -54,6 +64,7 @@ private:
     QRadioButton* m_twilight = nullptr;
     QRadioButton* m_timeServerMode = nullptr;
     QPushButton* m_setup = nullptr;
+    WeekViewWindow* m_week = nullptr;
 };
 
 }  // namespace quorva

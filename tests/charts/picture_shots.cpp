@@ -1,0 +1,91 @@
+// Not a test: renders the week view and the counter chart window (by hour
+// and by day) to PNG files in the folder given as the first argument, for a
+// look by eye.
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "charts/CounterFixture.h"
+#include "core/Prompts.h"
+#include "i18n/MessageTable.h"
+#include "setup/SetupData.h"
+#include "ui/records/CounterChartWindow.h"
+#include "ui/schedule/TimeZoneEditor.h"
+#include "ui/schedule/WeekViewWindow.h"
+
+using namespace quorva;
+
+namespace {
+
+class NoPrompts : public Prompts {
+public:
+    void message(Icon, const QString&, const QString&) override {}
+    bool ask(const QString&, const QString&) override { return false; }
+    bool askWarning(const QString&, const QString&) override { return false; }
+    bool askDefaultNo(const QString&, const QString&) override { return false; }
+    bool confirm(const QString&, const QString&) override { return false; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    FileChoice openFile(const QString&, const QString&, const QStringList&, int) override {
+        return {};
+    }
+    FileChoice saveFile(const QString&, const QString&, const QStringList&, int,
+                        const QString&) override {
+        return {};
+    }
+};
+
+// Office hours on weekdays in setup 1, nights and the weekend in setup 2,
+// an overlap on Friday evening; alarm areas 1 and 2 in setup 1, 1 and 3 in setup 2.
+void officeWeek(SetupData& d) {
+    loadDefaults(d);
+    d.global.syncMode = 0;
+    for (int day = 0; day < 7; ++day)
+        for (int q = 0; q < 96; ++q) {
+            const bool office = day < 5 && q >= 28 && q < 72;
+            d.global.timeTable[0][q * 7 + day] = office || (day == 4 && q < 80);
+            d.global.timeTable[1][q * 7 + day] = !office;
+        }
+    AlarmArea& a1 = d.setups[0].banks[0].alarmArea[2];
+    d.setups[0].banks[0].alarmArea[3] = a1;
+    d.setups[1].banks[0].alarmArea[2] = a1;
+    d.setups[1].banks[0].alarmArea[4] = a1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    NoPrompts prompts;
+
+    auto data = std::make_unique<SetupData>();
+    officeWeek(*data);
+    i18n::MessageTable timeMessages(18);
+    const char* const days[] = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
+                                "Freitag", "Samstag",  "Sonntag"};
+    for (int d = 0; d < 7; ++d) timeMessages.set(d, QString::fromLatin1(days[d]));
+    TimeZoneEditor editor(*data, timeMessages);
+    editor.setPrompts(&prompts, out.path());
+    editor.show();
+    editor.findChild<QPushButton*>(QStringLiteral("WeekViewButton"))->click();
+    QApplication::processEvents();
+    editor.grab().save(out.filePath(QStringLiteral("time-zone-editor.png")));
+    editor.weekView()->grab().save(out.filePath(QStringLiteral("week-view.png")));
+
+    const test::CounterBytes bytes = test::chartFixture();
+    i18n::MessageTable chartMessages(7);
+    CounterChartWindow chart(chartMessages, prompts, out.path());
+    chart.showCounters(bytes.bytes());
+    QApplication::processEvents();
+    chart.grab().save(out.filePath(QStringLiteral("chart-by-hour.png")));
+    chart.findChild<QRadioButton*>(QStringLiteral("RadioDays"))->click();
+    QApplication::processEvents();
+    chart.grab().save(out.filePath(QStringLiteral("chart-by-day.png")));
+    return 0;
+}
