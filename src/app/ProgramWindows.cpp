@@ -45,6 +45,8 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
            &form1),
       records(s, prompts, draw, send) {
     net.setLoginDialog(&pass);
+    net.setReconnector(&s.reconnector);
+    vid.followReconnects(s.reconnector);
     net.setDiscoveryDialog(&udp);
     udp.setTakeOver(
         [this](const QString& ip, const QString& port) { net.setAddressFields(ip, port); });
