@@ -77,7 +77,7 @@ void LinkReconnector::onDisconnected() {
     const bool wanted = m_enabled && m_loggedIn && !m_link.closedByOperator();
     m_loggedIn = false;
     if (!wanted) return;
-    qCInfo(lcLink) << "connection dropped; reconnecting to" << m_host << "port" << m_port;
+    qCDebug(lcLink) << "connection dropped; reconnecting to" << m_host << "port" << m_port;
     Q_EMIT connectionDropped();
     scheduleRetry();
 }
@@ -102,7 +102,7 @@ void LinkReconnector::onLoginAccepted() {
     m_loggedIn = true;
     if (m_state != State::LoggingIn) return;
     stop();
-    qCInfo(lcLink) << "reconnected to" << m_host << "port" << m_port;
+    qCDebug(lcLink) << "reconnected to" << m_host << "port" << m_port;
     Q_EMIT reconnected();
 }
 

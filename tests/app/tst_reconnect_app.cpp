@@ -111,6 +111,16 @@ void TestReconnectApp::deviceRestartsDuringLive() {
     if (reconnect) {
         QCOMPARE(app.form().statusText(1), lost);
         QCOMPARE(app.form().statusColour(1), statusQColor(StatusColour::Red));
+        // Away for longer than the live view waits for a picture before it
+        // reports "no connection": the view must be waiting for the reconnect.
+        QSignalSpy retries(&app.session.reconnector, &LinkReconnector::retryScheduled);
+        auto waited = [&] {
+            int ms = 0;
+            for (const auto& r : retries) ms += r.at(1).toInt();
+            return ms;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waited() > app.session.timings.liveSilenceMs + 200, 15000);
+        QCOMPARE(app.prompts.messages(), QStringList());
         device = startDeviceOn(port);
         QTRY_VERIFY(vid.feed().stats().frames >= framesBefore + 3);
         QVERIFY(vid.isVisible());

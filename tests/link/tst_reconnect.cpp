@@ -133,8 +133,9 @@ void TestReconnect::afterDrop() {
     quorva::SetupData setup;
     quorva::Timings t = shortTimings();
     if (how == u"keepalive"_s) {
-        t.keepAlivePeriodMs = 50;
-        t.keepAliveReplyMs = 50;
+        // The reply wait must end before the next tick, which would stop it.
+        t.keepAlivePeriodMs = 150;
+        t.keepAliveReplyMs = 30;
     }
     quorva::DeviceLink link(quorva::setupImageReader(setup), t);
     LinkReconnector reconnector(link);
