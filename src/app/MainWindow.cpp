@@ -308,6 +308,12 @@ void MainWindow::connectLink() {
         setStatus(2, {}, StatusColour::Black);
     });
     connect(&link, &DeviceLink::dvrAvailableChanged, this, &MainWindow::setDvrVisible);
+    // A connection being made again is reported here rather than in a box.
+    connect(&m_session.reconnector, &LinkReconnector::connectionDropped, this, [this] {
+        setStatus(1, linkText({MessageTableId::Connection, 8, {}}), StatusColour::Red);
+    });
+    connect(&m_session.reconnector, &LinkReconnector::reconnected, this,
+            [this] { setStatus(1, {}, StatusColour::Black); });
     connect(&link, &DeviceLink::setupLoaded, this, [this](DecodeStatus status) {
         if (m_readingDeviceSetup) return;
         m_session.history.reset();
@@ -520,7 +526,7 @@ void MainWindow::connectDevice() {
 
 void MainWindow::disconnectDevice() {
     m_session.link.resetPendingRequests();
-    m_session.link.closeConnection();
+    m_session.link.closeByOperator();
 }
 
 void MainWindow::sendSetup() {
@@ -709,7 +715,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_windows.net)
         m_windows.net->closeForQuit();
     else
-        m_session.link.closeConnection();
+        m_session.link.closeByOperator();
     QMainWindow::closeEvent(event);
 }
 

@@ -49,6 +49,8 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
       records(s, prompts, draw, send),
       chart(s.language.messages(i18n::Section::ChartF), prompts, s.programFolder, &form1) {
     net.setLoginDialog(&pass);
+    net.setReconnector(&s.reconnector);
+    vid.followReconnects(s.reconnector);
     net.setDiscoveryDialog(&udp);
     udp.setTakeOver(
         [this](const QString& ip, const QString& port) { net.setAddressFields(ip, port); });

@@ -14,6 +14,7 @@
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
+#include "core/LinkReconnect.h"
 #include "core/SafeSave.h"
 #include "live/AnalysisPainter.h"
 #include "live/LiveFeed.h"
@@ -45,11 +46,26 @@ bool writeSnapshot(const QString& path, const live::LivePicture& picture, QStrin
     return error->isEmpty();
 }
 
-int live(int frames, const QString& snapshot, const DeviceOptions& options) {
+// --reconnect: a lost connection is made again (waits of 1, 2, 4 ... s)
+// and the pictures go on; a device not back within `timeoutS` ends the run.
+struct Reconnect {
+    bool on = false;
+    int timeoutS = 60;
+};
+
+int live(int frames, const QString& snapshot, const DeviceOptions& options,
+         const Reconnect& reconnect) {
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
 
     SetupData data;
     Session session(options, data);
+    // Made before the login, so that it knows the connection was logged in.
+    std::unique_ptr<LinkReconnector> reconnector;
+    if (reconnect.on) {
+        reconnector = std::make_unique<LinkReconnector>(session.link());
+        reconnector->setTarget(options.host, options.port);
+        reconnector->setEnabled(true);
+    }
     if (!session.open(*options.password)) return kExitFailed;
 
     live::LiveFeed feed(session.link());
@@ -67,11 +83,34 @@ int live(int frames, const QString& snapshot, const DeviceOptions& options) {
     });
     QObject::connect(&feed, &live::LiveFeed::notConnected, &feed,
                      [&] { session.fail(u"live: connection lost"_s); });
+    QTimer comeBack;
+    comeBack.setSingleShot(true);
+    if (reconnector) {
+        session.setReconnecting(true);
+        feed.followReconnects(*reconnector);
+        QObject::connect(&comeBack, &QTimer::timeout, &feed, [&] {
+            reconnector->stop();
+            session.fail(
+                u"live: connection lost and the device not back within %1 s"_s.arg(reconnect.timeoutS));
+        });
+        QObject::connect(reconnector.get(), &LinkReconnector::connectionDropped, &feed, [&] {
+            noPicture.stop();
+            comeBack.start(reconnect.timeoutS * 1000);
+        });
+        QObject::connect(reconnector.get(), &LinkReconnector::reconnected, &feed, [&] {
+            comeBack.stop();
+            noPicture.start(kNoPictureMs);
+        });
+        QObject::connect(reconnector.get(), &LinkReconnector::loginRefused, &feed, [&] {
+            session.fail(u"live: login refused by the device after reconnecting"_s);
+        });
+    }
 
     if (!feed.start()) return kExitFailed;
     noPicture.start(kNoPictureMs);
     const bool ok = session.waitFor([&] { return feed.stats().frames >= frames; });
     noPicture.stop();
+    comeBack.stop();
     feed.stop();
     if (!ok) return kExitFailed;
 
@@ -108,6 +147,7 @@ void addLiveCommands(CLI::App& root, Context& ctx) {
     struct Args {
         int frames = 0;
         std::string snapshot;
+        Reconnect reconnect;
     };
     auto a = std::make_shared<Args>();
     CLI::App* cmd = root.add_subcommand("live",
@@ -125,9 +165,17 @@ void addLiveCommands(CLI::App& root, Context& ctx) {
                     "writes the last picture as a PNG in the picture's own size (not stretched to "
                     "800 x 600), with cells, outlines, texts and sabotage levels drawn over it")
         ->type_name("FILE.png");
+    CLI::Option* reconnect = cmd->add_flag("--reconnect", a->reconnect.on,
+                  "a lost connection is made again (after 1, 2, 4 ... at most 30 s) with the same "
+                  "login, and the pictures go on until N have come");
+    cmd->add_option("--reconnect-timeout", a->reconnect.timeoutS,
+                    "with --reconnect: a device not back within S seconds ends the run (default 60)")
+        ->type_name("S")
+        ->check(detail::numberIn(1, 86400, "the reconnect time-out"))
+        ->needs(reconnect);
     addJsonFlag(cmd, ctx);
     cmd->callback([&ctx, a] {
-        ctx.run([&ctx, a] { return live(a->frames, qs(a->snapshot), ctx.device); },
+        ctx.run([&ctx, a] { return live(a->frames, qs(a->snapshot), ctx.device, a->reconnect); },
                 !a->snapshot.empty());
     });
 }

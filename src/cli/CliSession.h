@@ -28,14 +28,16 @@ public:
         QObject::connect(&m_link, &DeviceLink::connected, &m_loop, [this] { m_loop.quit(); });
         QObject::connect(&m_link, &DeviceLink::connectFailed, &m_loop,
                          [this](int, const QString& text) {
+                             if (m_reconnecting) return;
                              fail(u"cannot connect to %1:%2: %3"_s.arg(m_options.host)
                                       .arg(m_options.port)
                                       .arg(text));
                          });
-        QObject::connect(&m_link, &DeviceLink::disconnected, &m_loop,
-                         [this] { fail(u"connection lost"_s); });
+        QObject::connect(&m_link, &DeviceLink::disconnected, &m_loop, [this] {
+            if (!m_reconnecting) fail(u"connection lost"_s);
+        });
         QObject::connect(&m_link, &DeviceLink::socketError, &m_loop, [this](const QString& text) {
-            fail(u"connection error: %1"_s.arg(text));
+            if (!m_reconnecting) fail(u"connection error: %1"_s.arg(text));
         });
         QObject::connect(&m_link, &DeviceLink::requestFinished, &m_loop,
                          [this](LinkRequest request, LinkOutcome outcome) {
@@ -67,6 +69,10 @@ public:
     }
 
     DeviceLink& link() { return m_link; }
+    // A reconnector looks after a lost connection: losing it (and failing
+    // to connect again) no longer ends the session; the caller decides
+    // when to give up.
+    void setReconnecting(bool on) { m_reconnecting = on; }
     const LoginReply& loginReply() const { return m_login; }
     std::optional<DecodeStatus> decodeStatus() const { return m_decode; }
 
@@ -161,6 +167,7 @@ private:
     QEventLoop m_loop;
     DeviceLink m_link;
     bool m_failed = false;
+    bool m_reconnecting = false;
     std::optional<LinkOutcome> m_outcome;
     LinkRequest m_finished = LinkRequest::None;
     LoginReply m_login;

@@ -64,11 +64,18 @@ DeviceLink::~DeviceLink() {
 
 void DeviceLink::connectToDevice(const QString& host, quint16 port) {
     m_gathered = 0;
+    m_closedByOperator = false;
     m_socket->connectToHost(host, port);
 }
 
 void DeviceLink::closeConnection() {
     if (m_socket->state() != QAbstractSocket::UnconnectedState) m_socket->abort();
+}
+
+void DeviceLink::closeByOperator() {
+    m_closedByOperator = true;
+    closeConnection();
+    Q_EMIT operatorClosed();
 }
 
 bool DeviceLink::isConnected() const {

@@ -17,6 +17,7 @@
 #include <span>
 
 #include <QAbstractSocket>
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -58,6 +59,11 @@ public:
     void connectToDevice(const QString& host, quint16 port);
     // Closes the socket unless it is already closed; the closed path follows.
     void closeConnection();
+    // The operator ends the connection (or gives up an attempt): the same,
+    // and the close is marked as wanted, so nothing reconnects.
+    void closeByOperator();
+    // The last close was the operator's; the next connect clears it.
+    bool closedByOperator() const { return m_closedByOperator; }
     bool isConnected() const;
     QTcpSocket* socket() const { return m_socket; }
 
@@ -85,6 +91,8 @@ public:
     bool login(QByteArrayView password);
     // The password window's "Abbruch": ends the login and closes the socket.
     void cancelLogin();
+    // The password of the last login sent, to log in again after a reconnect.
+    const QByteArray& loginPassword() const { return m_loginPassword; }
     // Sends the first `length` (16 or 1040) bytes of the send buffer and
     // starts the reply time-out.
     void sendFrame(int length);
@@ -134,6 +142,8 @@ Q_SIGNALS:
     void connectFailed(int errorCode, const QString& errorText);
     void disconnected();
     void socketError(const QString& errorText);
+    // closeByOperator() ran (also when there was nothing left to close).
+    void operatorClosed();
 
     // Transfer dialog.
     void transferCaption(const quorva::LinkText& caption);
@@ -216,6 +226,8 @@ private:
     bool m_dvrAvailable = false;
     int m_missedKeepAlives = 0;
     bool m_wasConnected = false;
+    bool m_closedByOperator = false;
+    QByteArray m_loginPassword;
     // What was left of the reply time-out when the last reply came in.
     int m_replyRemainingMs = -1;
     // Bytes of a reply gathered so far while it arrives in pieces.

@@ -12,6 +12,7 @@ using namespace linkshared;
 bool DeviceLink::login(QByteArrayView password) {
     const auto frame = buildLoginFrame(password);
     if (!frame) return false;
+    m_loginPassword = password.toByteArray();
     m_pending.pendingLogin = true;
     m_currentCommand = command::kLogin;
     m_active = LinkRequest::Login;
@@ -22,7 +23,7 @@ bool DeviceLink::login(QByteArrayView password) {
 
 void DeviceLink::cancelLogin() {
     m_pending.pendingLogin = false;
-    closeConnection();
+    closeByOperator();
 }
 
 void DeviceLink::loginReply(std::span<const std::uint8_t> reply, bool accepted) {

@@ -10,6 +10,10 @@ struct Timings {
     int replyTimeoutMs = 6000;      // no data after a framed request
     int keepAlivePeriodMs = 10000;  // between keep-alive exchanges on an idle link
     int keepAliveReplyMs = 2000;    // wait for the keep-alive reply
+    // Reconnecting after a dropped connection: the first wait, doubled after
+    // every failed attempt up to the longest.
+    int reconnectFirstMs = 1000;
+    int reconnectMaxMs = 30000;
     // Transfer dialog
     int dialogCloseMs = 1000;          // close after a successful request
     int resultWaitMs = 6000;           // programming result after the acknowledgement

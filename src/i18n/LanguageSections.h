@@ -61,7 +61,7 @@ inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
     {Section::FirmF,      u"#FirmF#",    u"TFirmF",    u"FirmwareDialog",        15,  10},
     {Section::InfoF,      u"#InfoF#",    u"TInfoF",    u"InfoDialog",             9,   0},
     {Section::NetConF,    u"#NetConF#",  u"TNetConF",  u"DeviceSettingsWindow",  80,  15},
-    {Section::NetF,       u"#NetF#",     u"TNetF",     u"ConnectionDialog",      32,  20},
+    {Section::NetF,       u"#NetF#",     u"TNetF",     u"ConnectionDialog",      33,  20},
     {Section::PassF,      u"#PassF#",    u"TPassF",    u"PasswordDialog",         3,   0},
     {Section::SendF,      u"#SendF#",    u"TSendF",    u"TransferDialog",        18,  25},
     {Section::TimeF,      u"#TimeF#",    u"TTimeF",    u"TimeZoneEditor",        39,  18},

@@ -245,13 +245,14 @@ constexpr auto kNetConF = [] {
 }();
 
 constexpr auto kNetF = [] {
-    Table<32> t;
+    Table<33> t;
     t.title(1);
     t.caps(2, {u"LMDSpeedButton1", u"LMDSimpleLabel2", u"LMDSimpleLabel3", u"LMDGroupBox2",
                u"LMDSpeedButton5", u"LMDSpeedButton6", u"LMDSpeedButton7", u"LMDGroupBox3",
                u"LMDSpeedButton8", u"LMDGroupBox1", u"LMDSimpleLabel8", u"LMDSimpleLabel1",
                u"LMDSimpleLabel6", u"LMDSpeedButton2", u"LMDSpeedButton3", u"LMDSpeedButton4"});
     t.messages(18, 32, 0);
+    t.cap(33, u"ReconnectCheckBox");
     return t.sorted();
 }();
 

@@ -1,6 +1,9 @@
 #include "live/LiveFeed.h"
 
+#include <utility>
+
 #include "core/DeviceLink.h"
+#include "core/LinkReconnect.h"
 
 namespace quorva::live {
 
@@ -27,6 +30,21 @@ LiveFeed::~LiveFeed() {
     m_link.setStreamHandler(StreamKind::LiveImage, {});
 }
 
+void LiveFeed::followReconnects(LinkReconnector& reconnector) {
+    connect(&reconnector, &LinkReconnector::connectionDropped, this, [this] {
+        if (!m_receiver.isActive()) return;
+        setFlag(false);
+        m_receiver.stop();
+        m_resumeAfterReconnect = true;
+    });
+    connect(&reconnector, &LinkReconnector::reconnected, this, [this] {
+        if (std::exchange(m_resumeAfterReconnect, false)) start();
+    });
+    connect(&reconnector, &LinkReconnector::loginRefused, this, [this] {
+        if (std::exchange(m_resumeAfterReconnect, false)) Q_EMIT notConnected();
+    });
+}
+
 void LiveFeed::setFlag(bool on) {
     m_link.pending().pendingLiveImage = on;
 }
@@ -37,6 +55,7 @@ bool LiveFeed::start() {
 }
 
 void LiveFeed::stop() {
+    m_resumeAfterReconnect = false;
     setFlag(false);
     m_receiver.stop();
 }

@@ -13,6 +13,7 @@
 
 namespace quorva {
 class DeviceLink;
+class LinkReconnector;
 }
 
 namespace quorva::live {
@@ -41,6 +42,12 @@ public:
     // Closing the window: also ends the frame rate tick and the receive state.
     void close();
     bool isRunning() const { return m_receiver.isActive(); }
+    // Pictures running when the connection drops go on once the reconnector
+    // has logged in again; meanwhile the feed waits quietly (no
+    // notConnected()). The reconnector must outlive the feed.
+    void followReconnects(LinkReconnector& reconnector);
+    // Live was running when the connection dropped and waits for the reconnect.
+    bool waitsForReconnect() const { return m_resumeAfterReconnect; }
 
     const LivePicture& picture() const { return m_picture; }
     const LiveReceiver& receiver() const { return m_receiver; }
@@ -65,6 +72,7 @@ private:
     LiveFeedStats m_stats;
     QElapsedTimer m_sinceRequest;
     QElapsedTimer m_sinceStart;
+    bool m_resumeAfterReconnect = false;
 };
 
 }  // namespace quorva::live

@@ -22,13 +22,24 @@ void AddressList::setCell(int row, int column, const QString& text) {
     m_rows[row][std::size_t(column)] = text;
 }
 
+bool AddressList::reconnect(int row) const {
+    return row >= 0 && row < rowCount() && m_reconnect.at(row);
+}
+
+void AddressList::setReconnect(int row, bool on) {
+    if (row >= 0 && row < rowCount()) m_reconnect[row] = on;
+}
+
 void AddressList::appendRow() {
-    if (rowCount() < kMaxRows) m_rows.append(Row{});
+    if (rowCount() >= kMaxRows) return;
+    m_rows.append(Row{});
+    m_reconnect.append(false);
 }
 
 bool AddressList::removeRow(int row) {
     if (rowCount() <= 1 || row < 0 || row >= rowCount()) return false;
     m_rows.removeAt(row);
+    m_reconnect.removeAt(row);
     return true;
 }
 
@@ -38,7 +49,8 @@ QByteArray AddressList::toIni() const {
         out += toWin1252(text);
         out += "\r\n";
     };
-    line(QString::number(kColumns));
+    const bool withReconnect = m_reconnect.contains(true);
+    line(QString::number(withReconnect ? kColumns + 1 : kColumns));
     line(QString::number(rowCount() + 1));
     for (int c = 0; c < kColumns; ++c) {
         for (const Row& r : m_rows) {
@@ -46,6 +58,12 @@ QByteArray AddressList::toIni() const {
             QString text = r[std::size_t(c)];
             text.replace(u'\r', u' ').replace(u'\n', u' ');
             line(text);
+        }
+    }
+    if (withReconnect) {
+        for (const bool on : m_reconnect) {
+            out.append(on ? kReconnectOn : kReconnectOff);
+            out += "\r\n";
         }
     }
     return out;
@@ -83,8 +101,11 @@ AddressListRead parseAddressList(QByteArrayView bytes) {
                 result.status = AddressListRead::Status::Truncated;
                 return result;
             }
-            // Columns beyond the four the dialog shows are read and dropped.
-            if (c < AddressList::kColumns) result.list.setCell(r, c, fromWin1252(lines[at]));
+            // Columns beyond the reconnect option are read and dropped.
+            if (c < AddressList::kColumns)
+                result.list.setCell(r, c, fromWin1252(lines[at]));
+            else if (c == AddressList::kColumns)
+                result.list.setReconnect(r, lines[at].trimmed() == AddressList::kReconnectOn);
         }
     }
     return result;

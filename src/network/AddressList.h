@@ -5,6 +5,12 @@
 // Line 1 is the number of columns (4), line 2 the number of rows counting the
 // grid's title row, then the cells of the data rows column by column: column 0
 // of every row, then column 1, and so on. The title row itself is not stored.
+//
+// "Automatisch wiederverbinden" of each entry is a fifth column, "1" for on
+// and "0" for off, written only when some entry has it on: a list without it
+// stays the four-column file it always was, and a file of four columns (or a
+// fifth cell other than "1") reads as off. A reader that knows four columns
+// skips the fifth.
 
 #include <array>
 #include <optional>
@@ -21,6 +27,7 @@ inline constexpr QStringView kNetworkIniName = u"Network.ini";
 class AddressList {
 public:
     enum Column { Label = 0, Address = 1, Port = 2, HostName = 3 };
+    // The text columns the grid shows.
     static constexpr int kColumns = 4;
     // Data rows of the list before any file was read.
     static constexpr int kDesignedRows = 4;
@@ -29,13 +36,19 @@ public:
     static constexpr int kMaxRows = 10000;
 
     using Row = std::array<QString, kColumns>;
+    static constexpr QByteArrayView kReconnectOn = "1";
+    static constexpr QByteArrayView kReconnectOff = "0";
 
-    explicit AddressList(int rows = kDesignedRows) : m_rows(std::max(rows, 1)) {}
+    explicit AddressList(int rows = kDesignedRows)
+        : m_rows(std::max(rows, 1)), m_reconnect(std::max(rows, 1), false) {}
 
     int rowCount() const { return int(m_rows.size()); }
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
     const Row& row(int r) const { return m_rows.at(r); }
+    // "Automatisch wiederverbinden" of a row; off for a row that does not exist.
+    bool reconnect(int row) const;
+    void setReconnect(int row, bool on);
 
     // One empty row at the end.
     void appendRow();
@@ -51,6 +64,7 @@ public:
 
 private:
     QList<Row> m_rows;
+    QList<bool> m_reconnect;  // one per row
 };
 
 struct AddressListRead {

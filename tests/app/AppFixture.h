@@ -34,6 +34,8 @@ inline Timings shrunkTimings() {
     t.discoveryAnswersMs = 800;
     t.dvrStartDelayMs = 10;
     t.dvrPictureGapMs = 10;
+    t.reconnectFirstMs = 20;
+    t.reconnectMaxMs = 200;
     return t;
 }
 

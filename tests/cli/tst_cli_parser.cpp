@@ -54,6 +54,7 @@ void TestCliParser::help_data() {
     QTest::newRow("device reset")    << QStringList{u"device"_s, u"reset"_s}       << u"Prints nothing"_s;
     QTest::newRow("password change") << QStringList{u"password"_s, u"change"_s}    << u"OLD"_s;
     QTest::newRow("live")            << QStringList{u"live"_s}                     << u"--frames N"_s;
+    QTest::newRow("live reconnect")  << QStringList{u"live"_s}                     << u"--reconnect-timeout S"_s;
     QTest::newRow("net show")        << QStringList{u"net"_s, u"show"_s}           << u"lan-link and lan-use"_s;
     QTest::newRow("net set")         << QStringList{u"net"_s, u"set"_s}            << u"KEY=VALUE"_s;
     QTest::newRow("stream show")     << QStringList{u"stream"_s, u"show"_s}        << u"E7-BF-66-00-00-00"_s;
@@ -104,6 +105,8 @@ void TestCliParser::usageErrors_data() {
     QTest::newRow("no password")         << QStringList{u"device"_s, u"ping"_s, u"--host"_s, u"127.0.0.1"_s}        << u"quorva-cli: no password: give --password PW or set QUORVA_PASSWORD"_s;
     QTest::newRow("frames zero")         << QStringList{u"live"_s, u"--frames"_s, u"0"_s}                           << u"quorva-cli: --frames: the number of frames must be a whole number from 1 to 1000000, not '0'"_s;
     QTest::newRow("frames missing")      << QStringList{u"live"_s}                                                  << u"quorva-cli: --frames is required"_s;
+    QTest::newRow("reconnect time-out alone") << QStringList{u"live"_s, u"--frames"_s, u"1"_s, u"--reconnect-timeout"_s, u"5"_s} << u"quorva-cli: --reconnect-timeout requires --reconnect"_s;
+    QTest::newRow("reconnect time-out zero")  << QStringList{u"live"_s, u"--frames"_s, u"1"_s, u"--reconnect"_s, u"--reconnect-timeout"_s, u"0"_s} << u"quorva-cli: --reconnect-timeout: the reconnect time-out must be a whole number from 1 to 86400, not '0'"_s;
     QTest::newRow("set without =")       << QStringList{u"monitor"_s, u"set"_s, u"camera-ip"_s}                    << u"quorva-cli: KEY=VALUE: 'camera-ip' is not of the form KEY=VALUE"_s;
     QTest::newRow("set nothing")         << QStringList{u"ntp"_s, u"set"_s}                                         << u"quorva-cli: KEY=VALUE is required"_s;
     QTest::newRow("scan seconds")        << QStringList{u"camera"_s, u"scan"_s, u"--seconds"_s, u"0"_s}             << u"quorva-cli: --seconds: the scan time must be a whole number from 1 to 3600, not '0'"_s;

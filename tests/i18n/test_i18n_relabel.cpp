@@ -229,6 +229,7 @@ void TestI18nRelabel::spotChecks_data() {
     row("NetConF LMDCheckBox12",    S::NetConF, u"LMDCheckBox12"_s, R::Caption, 0, S::NetConF, 79);
     row("NetF LMDSpeedButton1",     S::NetF, u"LMDSpeedButton1"_s,  R::Caption, 0, S::NetF, 2);
     row("NetF LMDSpeedButton4",     S::NetF, u"LMDSpeedButton4"_s,  R::Caption, 0, S::NetF, 17);
+    row("NetF ReconnectCheckBox",   S::NetF, u"ReconnectCheckBox"_s, R::Caption, 0, S::NetF, 33);
     row("PassF no title",           S::PassF, QString(),            R::Title,   0, S::PassF, 0);
     row("PassF LMDSimpleLabel1",    S::PassF, u"LMDSimpleLabel1"_s, R::Caption, 0, S::PassF, 1);
     row("PassF LMDSpeedButton2",    S::PassF, u"LMDSpeedButton2"_s, R::Caption, 0, S::PassF, 3);

@@ -49,6 +49,9 @@ private Q_SLOTS:
     void iniRead_data();
     void iniRead();
     void iniFile();
+    void iniReconnectRead_data();
+    void iniReconnectRead();
+    void iniReconnectWrite();
     void removeRow_data();
     void removeRow();
     void choose_data();
@@ -204,6 +207,76 @@ void TestNetModel::iniFile() {
     // Replacing keeps nothing of the longer file before it.
     QVERIFY(saveAddressList(dir.path(), listOf({{u"x"_s, u""_s, u""_s, u""_s}})));
     QCOMPARE(cellsOf(loadAddressList(dir.path())->list), QStringList{u"x|||"_s});
+}
+
+static QList<bool> reconnectsOf(const AddressList& list) {
+    QList<bool> out;
+    for (int r = 0; r < list.rowCount(); ++r) out << list.reconnect(r);
+    return out;
+}
+
+// "Automatisch wiederverbinden" is a fifth column: a file without it, or a
+// cell other than "1", reads as off.
+void TestNetModel::iniReconnectRead_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<bool>>("reconnect");
+    QTest::addColumn<QStringList>("rows");
+    const QByteArray four = "A\r\nB\r\n1.2.3.4\r\n\r\n81\r\n82\r\n\r\nh\r\n";
+    QTest::newRow("four columns") << QByteArray("4\r\n3\r\n" + four) << QList<bool>{false, false}
+                                  << QStringList{u"A|1.2.3.4|81|"_s, u"B||82|h"_s};
+    QTest::newRow("on and off") << QByteArray("5\r\n3\r\n" + four + "0\r\n1\r\n")
+                                << QList<bool>{false, true}
+                                << QStringList{u"A|1.2.3.4|81|"_s, u"B||82|h"_s};
+    QTest::newRow("other texts are off") << QByteArray("5\r\n3\r\n" + four + "ja\r\n\r\n")
+                                         << QList<bool>{false, false}
+                                         << QStringList{u"A|1.2.3.4|81|"_s, u"B||82|h"_s};
+    QTest::newRow("cut in the fifth column") << QByteArray("5\r\n3\r\n" + four + "1\r\n")
+                                             << QList<bool>{true, false}
+                                             << QStringList{u"A|1.2.3.4|81|"_s, u"B||82|h"_s};
+    QTest::newRow("sixth column dropped")
+        << QByteArray("6\r\n3\r\n" + four + "1\r\n1\r\nx\r\ny\r\n") << QList<bool>{true, true}
+        << QStringList{u"A|1.2.3.4|81|"_s, u"B||82|h"_s};
+    QTest::newRow("lf line ends") << QByteArray("5\n2\nA\n1.2.3.4\n81\nh\n1\n")
+                                  << QList<bool>{true} << QStringList{u"A|1.2.3.4|81|h"_s};
+}
+
+void TestNetModel::iniReconnectRead() {
+    QFETCH(QByteArray, file);
+    QFETCH(QList<bool>, reconnect);
+    QFETCH(QStringList, rows);
+    const AddressListRead read = parseAddressList(file);
+    QVERIFY(read.status != AddressListRead::Status::Bad);
+    QCOMPARE(cellsOf(read.list), rows);
+    QCOMPARE(reconnectsOf(read.list), reconnect);
+}
+
+// The fifth column is written only while some entry has the option on, and
+// it stays with its row when rows go.
+void TestNetModel::iniReconnectWrite() {
+    AddressList list = listOf({{u"a"_s, u"127.0.0.1"_s, u"81"_s, u""_s},
+                               {u"b"_s, u"127.0.0.2"_s, u"82"_s, u""_s},
+                               {u"c"_s, u""_s, u"83"_s, u"kvt"_s}});
+    const QByteArray plain = list.toIni();
+    QVERIFY(plain.startsWith("4\r\n4\r\n"));
+
+    list.setReconnect(1, true);
+    const QByteArray with = list.toIni();
+    QCOMPARE(with, "5" + plain.mid(1) + "0\r\n1\r\n0\r\n");
+    const AddressListRead back = parseAddressList(with);
+    QCOMPARE(back.status, AddressListRead::Status::Ok);
+    QVERIFY(back.list == list);
+
+    QVERIFY(list.removeRow(0));
+    QCOMPARE(reconnectsOf(list), (QList<bool>{true, false}));
+    list.appendRow();
+    QCOMPARE(reconnectsOf(list), (QList<bool>{true, false, false}));
+    QVERIFY(list.removeRow(0));
+    QCOMPARE(list.toIni().left(3), QByteArray("4\r\n"));
+
+    // Rows that do not exist are off and take nothing.
+    list.setReconnect(7, true);
+    QVERIFY(!list.reconnect(7));
+    QVERIFY(!list.reconnect(-1));
 }
 
 void TestNetModel::removeRow_data() {

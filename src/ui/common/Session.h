@@ -10,6 +10,7 @@
 #include <QTimeZone>
 
 #include "core/DeviceLink.h"
+#include "core/LinkReconnect.h"
 #include "core/Timings.h"
 #include "i18n/LanguageSet.h"
 #include "network/Discovery.h"
@@ -31,6 +32,8 @@ struct Session {
     // The steps of the setup's edits since it was loaded.
     SetupHistory history{setup};
     DeviceLink link;
+    // Makes a dropped connection again when its connection list entry asks for it.
+    LinkReconnector reconnector{link};
     i18n::LanguageSet language;
     // Where discovery broadcasts (255.255.255.255, port 4576 unless started otherwise).
     network::DiscoverySettings discovery;

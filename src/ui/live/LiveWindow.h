@@ -22,6 +22,7 @@ class QPushButton;
 namespace quorva {
 
 class DeviceLink;
+class LinkReconnector;
 
 namespace live {
 class LivePictureSurface;
@@ -45,6 +46,8 @@ public:
     void stopLive();
 
     const live::LiveFeed& feed() const { return m_feed; }
+    // A live stream running when the connection drops goes on after the reconnect.
+    void followReconnects(LinkReconnector& reconnector) { m_feed.followReconnects(reconnector); }
     live::OverlayOptions overlayOptions() const;
 
     void done(int result) override;

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <utility>
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/LinkReconnect.h"
 #include "network/AddressRules.h"
 #include "network/LinkTexts.h"
 #include "network/NetworkLog.h"
@@ -74,6 +76,9 @@ ConnectionDialog::ConnectionDialog(DeviceLink& link, const i18n::MessageTable& m
     connect(m_new, &QPushButton::clicked, this, &ConnectionDialog::newEntry);
     connect(m_search, &QPushButton::clicked, this, [this] {
         if (m_discoveryDialog) m_discoveryDialog->exec();
+    });
+    connect(m_reconnect, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling) m_list.setReconnect(m_chosenRow, on);
     });
     connect(m_grid, &QTableWidget::cellChanged, this, &ConnectionDialog::gridCellChanged);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
@@ -133,6 +138,9 @@ void ConnectionDialog::buildWindow() {
     connectRow->addWidget(m_disconnect);
     connectRow->addStretch();
     cg->addLayout(connectRow, 2, 0, 1, 4);
+    m_reconnect = new QCheckBox(u"Automatisch wiederverbinden"_s, connection);
+    m_reconnect->setObjectName(u"ReconnectCheckBox"_s);
+    cg->addWidget(m_reconnect, 3, 0, 1, 4);
     cg->setColumnStretch(1, 1);
 
     // The PC's own name and address.
@@ -355,12 +363,16 @@ void ConnectionDialog::connectDevice() {
     qCDebug(lcNetwork) << "connecting to" << target << "port" << m_devicePort;
     // A second press while the attempt runs would start another one.
     setConnectButtons(false, true);
+    if (m_reconnector) {
+        m_reconnector->setTarget(target, quint16(m_devicePort));
+        m_reconnector->setEnabled(m_reconnect->isChecked());
+    }
     m_link.connectToDevice(target, quint16(m_devicePort));
 }
 
 void ConnectionDialog::disconnectDevice() {
     m_link.resetPendingRequests();
-    m_link.closeConnection();
+    m_link.closeByOperator();
     // An attempt still under way ends without any socket event.
     if (!m_link.isConnected()) setConnectButtons(true, false);
 }
@@ -371,7 +383,8 @@ void ConnectionDialog::onConnected(const QHostAddress& peer) {
     setPanel(0, m_connectionLine, StatusColour::Green);
     setConnectButtons(false, true);
     Q_EMIT connectionLineChanged(m_connectionLine, StatusColour::Green);
-    if (m_loginDialog) {
+    // A reconnect logs in by itself with the password of the last login.
+    if (m_loginDialog && !(m_reconnector && m_reconnector->isReconnecting())) {
         m_loginDialog->setWindowModality(Qt::ApplicationModal);
         m_loginDialog->show();
         m_loginDialog->raise();
@@ -392,12 +405,14 @@ void ConnectionDialog::onDisconnected() {
     setPanel(0, entry(7), StatusColour::Black);
     setConnectButtons(true, false);
     Q_EMIT connectionLineChanged(entry(7), StatusColour::Black);
+    // Being reconnected, the drop is reported in the main window's status bar.
+    if (m_reconnector && m_reconnector->isReconnecting()) return;
     if (!m_quitting) m_prompts.message(Prompts::Icon::Information, windowTitle(), entry(8));
 }
 
 void ConnectionDialog::closeForQuit() {
     m_quitting = true;
-    m_link.closeConnection();
+    m_link.closeByOperator();
     m_quitting = false;
 }
 
@@ -439,6 +454,8 @@ void ConnectionDialog::fillGrid() {
     // grid the focus chooses nothing.
     if (m_grid->currentRow() < 0 || m_grid->currentRow() >= m_list.rowCount())
         m_grid->setCurrentCell(0, 0);
+    if (m_chosenRow >= m_list.rowCount()) m_chosenRow = -1;
+    if (m_chosenRow >= 0) m_reconnect->setChecked(m_list.reconnect(m_chosenRow));
     m_filling = false;
 }
 
@@ -460,6 +477,10 @@ void ConnectionDialog::chooseRow(int row) {
         case network::AddressChoice::Verdict::Ok:
             break;
     }
+    m_chosenRow = row;
+    m_filling = true;
+    m_reconnect->setChecked(m_list.reconnect(row));
+    m_filling = false;
     m_ip->setText(choice.ipField);
     m_host->setText(choice.hostField);
     m_settingPort = true;
@@ -492,6 +513,10 @@ void ConnectionDialog::deleteEntry() {
     if (!m_prompts.askWarning(windowTitle(), entry(13))) return;
     const int row = m_grid->currentRow();
     if (!m_list.removeRow(row)) return;
+    if (row == m_chosenRow)
+        m_chosenRow = -1;
+    else if (row < m_chosenRow)
+        --m_chosenRow;
     fillGrid();
 }
 

@@ -13,12 +13,15 @@
 #include "i18n/MessageTable.h"
 #include "network/AddressList.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
 namespace quorva {
+
+class LinkReconnector;
 
 class ConnectionDialog : public QDialog {
     Q_OBJECT
@@ -30,6 +33,11 @@ public:
     // The password dialog opened after a connection is made, and the discovery
     // window behind "KVT suchen". Until one is set the dialog does without it.
     void setLoginDialog(QDialog* dialog) { m_loginDialog = dialog; }
+    // Makes a dropped connection again when the entry's "Automatisch
+    // wiederverbinden" is on; a dropped connection is then reported by the
+    // main window's status bar instead of a box. Until one is set, a dropped
+    // connection always shows the box.
+    void setReconnector(LinkReconnector* reconnector) { m_reconnector = reconnector; }
     void setDiscoveryDialog(QDialog* dialog);
 
     QString deviceAddress() const { return m_deviceAddress; }
@@ -90,6 +98,8 @@ private:
     QString m_programFolder;
     QPointer<QDialog> m_loginDialog;
     QPointer<QDialog> m_discoveryDialog;
+    LinkReconnector* m_reconnector = nullptr;
+    int m_chosenRow = -1;  // the list row the fields were last taken from
 
     QString m_deviceAddress;
     int m_devicePort = 0;
@@ -117,6 +127,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_new = nullptr;
     QPushButton* m_search = nullptr;
+    QCheckBox* m_reconnect = nullptr;  // "Automatisch wiederverbinden" of the chosen entry
     QLabel* m_panels[2] = {};
     bool m_rowJustChosen = false;
     bool m_quitting = false;

@@ -246,8 +246,9 @@ void DeviceSearchDialog::onNoAnswer() {
 }
 
 void DeviceSearchDialog::onAddressAnswered(bool accepted) {
-    // The device takes its new address at once; a connection to the old one is dead.
-    m_link.closeConnection();
+    // The device takes its new address at once; a connection to the old one is
+    // dead, and making it again would reach nothing.
+    m_link.closeByOperator();
     if (accepted) {
         setStatus(entry(4));
         search(true);

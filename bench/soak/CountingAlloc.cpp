@@ -1,0 +1,141 @@
+#include "CountingAlloc.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_NO_COUNTING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_NO_COUNTING 1
+#endif
+#endif
+
+#ifndef SOAK_NO_COUNTING
+#include <execinfo.h>
+#include <unistd.h>
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+#endif
+
+namespace soak {
+namespace {
+
+thread_local bool t_counting = false;
+thread_local bool t_inside = false;  // a trace must not count itself
+thread_local std::uint64_t t_count = 0;
+thread_local int t_trace = 0;
+thread_local bool t_traceHeld = false;
+
+#ifndef SOAK_NO_COUNTING
+void traceOne() {
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    static const char kRule[] = "--- allocation\n";
+    (void)!write(2, kRule, sizeof kRule - 1);
+    // Skips this function and the allocator itself.
+    backtrace_symbols_fd(frames + 2, n > 2 ? n - 2 : 0, 2);
+}
+#endif
+
+}  // namespace
+
+inline void noteAllocation() {
+    if (!t_counting || t_inside) return;
+    ++t_count;
+#ifndef SOAK_NO_COUNTING
+    if (t_trace > 0 && !t_traceHeld) {
+        --t_trace;
+        t_inside = true;
+        traceOne();
+        t_inside = false;
+    }
+#endif
+}
+
+bool allocationCountingAvailable() {
+#ifdef SOAK_NO_COUNTING
+    return false;
+#else
+    return true;
+#endif
+}
+
+void setCounting(bool on) {
+    t_counting = on;
+}
+
+bool counting() {
+    return t_counting;
+}
+
+std::uint64_t allocationsCounted() {
+    return t_count;
+}
+
+void holdTrace(bool hold) {
+    t_traceHeld = hold;
+}
+
+void traceNextAllocations(int n) {
+#ifndef SOAK_NO_COUNTING
+    // backtrace() loads its unwinder on first use, with allocations of its own.
+    void* warm[2];
+    t_inside = true;
+    backtrace(warm, 2);
+    t_inside = false;
+#endif
+    t_trace = n;
+}
+
+}  // namespace soak
+
+#ifndef SOAK_NO_COUNTING
+extern "C" {
+
+void* malloc(std::size_t size) {
+    soak::noteAllocation();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t n, std::size_t size) {
+    soak::noteAllocation();
+    return __libc_calloc(n, size);
+}
+
+void* realloc(void* p, std::size_t size) {
+    soak::noteAllocation();
+    return __libc_realloc(p, size);
+}
+
+void free(void* p) {
+    __libc_free(p);
+}
+
+void* memalign(std::size_t alignment, std::size_t size) {
+    soak::noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    soak::noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    soak::noteAllocation();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+
+}  // extern "C"
+#endif
