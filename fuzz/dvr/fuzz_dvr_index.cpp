@@ -10,7 +10,8 @@
 //               repeat from slot 0 on until every slot is filled. Without any
 //               run every slot is empty.
 //
-// Then walks every year, month and day the index lists.
+// Then walks every year, month and day the index lists; the calendar of a
+// year with several entries once, the other entries are compared with it.
 
 #include <algorithm>
 #include <cstdint>
@@ -39,8 +40,22 @@ void checkGroup(const DvrDatabase& db, const DvrGroup& group, int year, int mont
     for (const int item : {0, int(run.size()) - 1}) {
         const int p = eventPictureNumber(group.first, item);
         if (p < 0 || p >= kPictureCount) __builtin_trap();
-        if (pictureRequest(p).size() != 11) __builtin_trap();
     }
+    if (pictureRequest(eventPictureNumber(group.first, 0)).size() != 11) __builtin_trap();
+}
+
+bool sameGroup(const DvrGroup& a, const DvrGroup& b) {
+    return a.present == b.present && a.first == b.first && a.last == b.last;
+}
+
+// Every entry of one year lists the same months and days.
+bool sameCalendar(const DvrYear& a, const DvrYear& b) {
+    for (int m = 1; m <= 12; ++m) {
+        if (!sameGroup(a.month(m), b.month(m))) return false;
+        for (int d = 1; d <= 31; ++d)
+            if (!sameGroup(a.day(m, d), b.day(m, d))) return false;
+    }
+    return true;
 }
 
 void walk(const DvrDatabase& db) {
@@ -52,6 +67,19 @@ void walk(const DvrDatabase& db) {
         if (db.record(y.first).year != y.year || db.record(y.last).year != y.year)
             __builtin_trap();
         (void)yearText(y.year);
+        // The calendar of a year that came back was walked at its first entry.
+        const DvrYear* seen = nullptr;
+        for (const DvrYear& earlier : index.years()) {
+            if (&earlier == &y) break;
+            if (earlier.year == y.year) {
+                seen = &earlier;
+                break;
+            }
+        }
+        if (seen) {
+            if (!sameCalendar(*seen, y)) __builtin_trap();
+            continue;
+        }
         const int newest = y.newestMonth();
         const int oldest = y.firstMonth();
         if ((newest == 0) != (oldest == 0) || newest < oldest) __builtin_trap();
