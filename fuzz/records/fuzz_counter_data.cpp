@@ -146,8 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Place p = placeOf(offset);
         const CounterData::Entry e =
             counters.entry(p.month, p.counter, p.setup, p.day, p.hour, p.quarter);
-        // Beyond the end of a short table an entry reads as nothing.
-        if (offset + 3 >= bytes.size() && (e.in != 0 || e.out != 0)) __builtin_trap();
+        // The entry at this offset, counted when its marker is its month's;
+        // beyond the end of a short table an entry reads as nothing.
+        if (offset + 6 <= bytes.size()) {
+            const std::uint8_t* b = bytes.data() + offset;
+            const bool counted = b[3] == 240 + counters.month(p.month);
+            const int in = counted ? b[0] | b[1] << 8 : 0;
+            const int out = counted ? b[4] | b[5] << 8 : 0;
+            if (e.in != in || e.out != out) __builtin_trap();
+        } else if (offset + 3 >= bytes.size() && (e.in != 0 || e.out != 0)) {
+            __builtin_trap();
+        }
         checkLine(counters, CounterMonth::A, p);
         checkLine(counters, CounterMonth::B, p);
     }
