@@ -106,9 +106,10 @@ struct Run {
 std::vector<std::uint8_t> table(kDatabaseSize, 0);
 
 // Building the table is no part of what is fuzzed: without coverage tracing
-// its 45000 byte copies cost less than the index built from them.
+// and shadow checks its 45000 byte copies cost less than the index built from
+// them. It writes only below table.data() + 7500 * 32.
 #if defined(__clang__)
-__attribute__((no_sanitize("coverage")))
+__attribute__((no_sanitize("coverage", "address")))
 #endif
 void fill(const std::vector<Run>& runs) {
     static constexpr std::uint8_t kEmpty[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
