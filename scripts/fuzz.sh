@@ -6,9 +6,10 @@
 #
 # New inputs go to a scratch folder under build/fuzz, so the corpora in the
 # repository change only with --merge, which minimises each corpus together
-# with what the run found (libFuzzer -merge=1) and writes it back. A crash is
-# copied into the target's corpus as crash-<hash>, where the replay tests of
-# the normal build (fuzz_replay_*) run it from then on; the script then exits 1.
+# with what the run found (libFuzzer -merge=1) and writes it back, keeping the
+# named seeds. A crash is copied into the target's corpus as crash-<hash>,
+# where the replay tests of the normal build (fuzz_replay_*) run it from then
+# on; the script then exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +33,33 @@ cmake --build --preset fuzz --target "${targets[@]}"
 scratch=build/fuzz/scratch
 artifacts=build/fuzz/artifacts
 mkdir -p "$scratch" "$artifacts"
+# Inputs libFuzzer found are named by their SHA-1; everything else in a
+# corpus (the seeds written from the documented examples, crash-* regression
+# inputs) was put there on purpose and stays.
+found_name='^[0-9a-f]{40}$'
+uses() { awk -v c="$1" '$2 == c' "$list" | wc -l; }
+
+# Minimises CORPUS together with what the run found: the named files first,
+# then only those found inputs that add coverage to them (-merge=1). A corpus
+# that several targets read is only added to, so that no target loses inputs
+# another one needs.
+merge_corpus() {
+  local program=$1 corpus=$2 found=$3 merged
+  merged=$(mktemp -d)
+  if [ "$(uses "$corpus")" -gt 1 ]; then
+    "$program" -merge=1 "$corpus" "$found"
+  else
+    find "$corpus" -maxdepth 1 -type f | while read -r f; do
+      basename "$f" | grep -Eq "$found_name" || cp "$f" "$merged/"
+    done
+    "$program" -merge=1 "$merged" "$corpus" "$found"
+    find "$corpus" -maxdepth 1 -type f -regextype posix-extended \
+      -regex ".*/[0-9a-f]{40}" -delete
+    find "$merged" -maxdepth 1 -type f -exec cp -n {} "$corpus"/ \;
+  fi
+  rm -rf "$merged"
+}
+
 failed=0
 printf '%-26s %12s %10s  %s\n' target executions exec/s result
 while read -r program corpus _; do
@@ -56,11 +84,7 @@ while read -r program corpus _; do
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   printf '%-26s %12s %10s  %s\n' "$name" "${execs:--}" "${rate:--}" "$result"
   if [ "$merge" = 1 ] && [ "$result" = ok ]; then
-    merged=$(mktemp -d)
-    "$program" -merge=1 "$merged" "$corpus" "$scratch/$name" >>"$log" 2>&1
-    find "$corpus" -maxdepth 1 -type f -delete
-    cp "$merged"/* "$corpus"/
-    rm -rf "$merged"
+    merge_corpus "$program" "$corpus" "$scratch/$name" >>"$log" 2>&1
   fi
 done <"$list"
 exit "$failed"

@@ -2,7 +2,8 @@
 """Writes the seed corpora of fuzz_log_records (corpus_log) and
 fuzz_counter_data (corpus_counters) from the documented examples: the worked
 log line, a 32-byte log, L = 40, the buffer-full marker, and counter data
-with markers 252 and 251 in a December download."""
+with markers 252 and 251 in a December download (in the compact form
+the counter target expands into a whole table)."""
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,21 +38,27 @@ LOGS = {
 COUNTER_SIZE = 380944
 
 
-def counters():
-    d = bytearray(COUNTER_SIZE)
-    d[380928] = 12
-    d[380936] = 11
+def counters(cut=None):
+    """The compact form fuzz_counter_data expands into a whole table: the two
+    month bytes, the cut (bit 23 set) or none, then 11-byte entries."""
+    head = bytes([12, 11])
+    head += (0x800000 | cut).to_bytes(3, "big") if cut is not None else bytes(3)
+    puts = []
 
     def put(c, s, day, hour, q, half, inn, out, marker):
         o = c * 95232 + ((day * 24 + hour) * 4 + q) * 32 + half * 16 + s * 8
-        d[o : o + 2] = inn.to_bytes(2, "little")
-        d[o + 3] = marker
-        d[o + 4 : o + 6] = out.to_bytes(2, "little")
+        entry = bytearray(8)
+        entry[0:2] = inn.to_bytes(2, "little")
+        entry[3] = marker
+        entry[4:6] = out.to_bytes(2, "little")
+        puts.append((o // 8).to_bytes(3, "big") + bytes(entry))
 
     put(2, 1, 6, 13, 0, 0, 5, 2, 252)
     put(2, 1, 6, 13, 1, 0, 5, 2, 251)
     put(0, 0, 0, 0, 0, 1, 65535, 1, 251)
-    return bytes(d)
+    # the last entry of the last block, next to the month bytes
+    put(3, 1, 30, 23, 3, 1, 7, 9, 251)
+    return head + b"".join(puts)
 
 
 def main():
@@ -63,7 +70,7 @@ def main():
     with open(os.path.join(HERE, "corpus_counters", "december_markers"), "wb") as f:
         f.write(counters())
     with open(os.path.join(HERE, "corpus_counters", "short"), "wb") as f:
-        f.write(counters()[:5000])
+        f.write(counters(cut=5000))
 
 
 if __name__ == "__main__":

@@ -28,14 +28,16 @@ QString DvrRecord::timeText() const {
 DvrRecord DvrDatabase::record(int slot) const {
     DvrRecord r;
     if (slot < 0 || slot >= kSlots) return r;
-    ByteReader in(m_bytes);
-    if (!in.seek(std::size_t(slot) * kRecordSize) || !in.has(6)) return r;
-    r.year = in.u8();
-    r.month = in.u8();
-    r.day = in.u8();
-    r.hour = in.u8();
-    r.minute = in.u8();
-    r.second = in.u8();
+    // The index reads all 7500 slots at once: one bounds check per record.
+    const std::size_t at = std::size_t(slot) * kRecordSize;
+    if (m_bytes.size() < at + 6) return r;
+    const std::uint8_t* b = m_bytes.data() + at;
+    r.year = b[0];
+    r.month = b[1];
+    r.day = b[2];
+    r.hour = b[3];
+    r.minute = b[4];
+    r.second = b[5];
     return r;
 }
 
@@ -60,58 +62,70 @@ bool inCalendar(const DvrRecord& r) {
 
 DvrIndex DvrIndex::build(const DvrDatabase& db) {
     DvrIndex index;
-    std::array<DvrRecord, kSlots> records;
-    std::array<int, kSlots> order;
-    for (int i = 0; i < kSlots; ++i) {
-        order[i] = db.chronologicalSlot(i);
-        records[order[i]] = db.record(order[i]);
-    }
+    // The months and days of one year, from all of that year's records: a
+    // year that has several entries gets the same calendar in each of them.
+    struct Calendar {
+        std::array<DvrGroup, 12> months{};
+        std::array<std::array<DvrGroup, 31>, 12> days{};
+        bool taken = false;
+        int prevMonth = 0;
+        int prevDay = 0;
+    };
+    std::array<int, kMaxYears> calendarOf;
+    calendarOf.fill(-1);
+    std::vector<Calendar> calendars;
 
-    // Years in the order of their first occurrence. Once the index is full
-    // the entries stay as they are: later year changes are not indexed.
+    // One pass over the records, oldest first. Years go in the order of their
+    // first occurrence; once the index is full the entries stay as they are:
+    // later year changes are not indexed. A year is indexed from its first
+    // record on, so its calendar sees all of its records.
     int previousYear = -1;
     bool full = false;
-    for (int slot : order) {
-        const DvrRecord& r = records[slot];
+    int slot = db.oldestSlot();
+    for (int i = 0; i < kSlots; ++i, slot = slot == kSlots - 1 ? 0 : slot + 1) {
+        const DvrRecord r = db.record(slot);
         if (!r.valid()) continue;
         if (r.year != previousYear) {
             previousYear = r.year;
             if (index.m_years.size() == kMaxYears) full = true;
-            if (full) continue;
-            DvrYear& y = index.m_years.emplace_back();
-            y.year = r.year;
-            y.first = y.last = slot;
+            if (!full) {
+                DvrYear& y = index.m_years.emplace_back();
+                y.year = r.year;
+                y.first = y.last = slot;
+                if (calendarOf[r.year] < 0) {
+                    calendarOf[r.year] = int(calendars.size());
+                    calendars.emplace_back();
+                }
+            }
         } else if (!full) {
             index.m_years.back().last = slot;
         }
-    }
 
-    // Months and days of each entry. A day is new when its month or its day
-    // of month changes, so the 5th of April is not taken for the 5th of March.
-    for (DvrYear& y : index.m_years) {
-        bool taken = false;
-        int prevMonth = 0;
-        int prevDay = 0;
-        for (int slot : order) {
-            const DvrRecord& r = records[slot];
-            // A month or day outside the calendar has no button to list it under.
-            if (!inCalendar(r) || r.year != y.year) continue;
-            DvrGroup& month = y.months[r.month - 1];
-            DvrGroup& day = y.days[r.month - 1][r.day - 1];
-            month.present = day.present = true;
-            if (!taken || r.month != prevMonth) {
-                month.first = slot;
-                if (taken) y.months[prevMonth - 1].last = previousInRing(slot);
-            }
-            if (!taken || r.month != prevMonth || r.day != prevDay) {
-                day.first = slot;
-                if (taken) y.days[prevMonth - 1][prevDay - 1].last = previousInRing(slot);
-            }
-            month.last = day.last = slot;
-            taken = true;
-            prevMonth = r.month;
-            prevDay = r.day;
+        // A month or day outside the calendar has no button to list it under.
+        // A day is new when its month or its day of month changes, so the 5th
+        // of April is not taken for the 5th of March.
+        if (!inCalendar(r) || calendarOf[r.year] < 0) continue;
+        Calendar& c = calendars[std::size_t(calendarOf[r.year])];
+        DvrGroup& month = c.months[r.month - 1];
+        DvrGroup& day = c.days[r.month - 1][r.day - 1];
+        month.present = day.present = true;
+        if (!c.taken || r.month != c.prevMonth) {
+            month.first = slot;
+            if (c.taken) c.months[c.prevMonth - 1].last = previousInRing(slot);
         }
+        if (!c.taken || r.month != c.prevMonth || r.day != c.prevDay) {
+            day.first = slot;
+            if (c.taken) c.days[c.prevMonth - 1][c.prevDay - 1].last = previousInRing(slot);
+        }
+        month.last = day.last = slot;
+        c.taken = true;
+        c.prevMonth = r.month;
+        c.prevDay = r.day;
+    }
+    for (DvrYear& y : index.m_years) {
+        const Calendar& c = calendars[std::size_t(calendarOf[std::size_t(y.year)])];
+        y.months = c.months;
+        y.days = c.days;
     }
     return index;
 }

@@ -1,5 +1,9 @@
 #include "records/CounterExport.h"
 
+#include <charconv>
+#include <iterator>
+#include <limits>
+
 #include "core/SafeSave.h"
 #include "core/Text.h"
 
@@ -15,8 +19,12 @@ QString twoDigits(int v) {
     return u"%1"_s.arg(v, 2, 10, QLatin1Char('0'));
 }
 
+// Digits straight into the text: a whole month is 77376 numbers, and a
+// temporary string for each of them made up most of the time of an export.
 void appendNumber(QByteArray& out, unsigned v) {
-    out.append(QByteArray::number(v));
+    char digits[std::numeric_limits<unsigned>::digits10 + 1];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), v).ptr;
+    out.append(digits, qsizetype(end - digits));
 }
 
 }  // namespace
@@ -67,33 +75,35 @@ QByteArray CounterData::csv(CounterMonth m) const {
         u"\"Zähler\";\"Setup\";\"Monat\";\"Tag\";\"Stunde\";\"In 0\";\"In 15\";\"In 30\";"
         u"\"In 45\";\"Out 0\";\"Out 15\";\"Out 30\";\"Out 45\"\n"_s);
     out.reserve(kCounterLinesPerFile * 40);
-    const unsigned monthNumber = unsigned(month(m));
     for (int c = 0; c < 4; ++c)
         for (int s = 0; s < 2; ++s)
             for (int d = 0; d < kCounterDays; ++d)
-                for (int h = 0; h < 24; ++h) {
-                    Entry e[4];
-                    for (int q = 0; q < 4; ++q) e[q] = entry(m, c, s, d, h, q);
-                    appendNumber(out, unsigned(c + 1));
-                    out.append(';');
-                    appendNumber(out, unsigned(s));
-                    out.append(';');
-                    appendNumber(out, monthNumber);
-                    out.append(';');
-                    appendNumber(out, unsigned(d + 1));
-                    out.append(';');
-                    appendNumber(out, unsigned(h));
-                    for (const Entry& x : e) {
-                        out.append(';');
-                        appendNumber(out, x.in);
-                    }
-                    for (const Entry& x : e) {
-                        out.append(';');
-                        appendNumber(out, x.out);
-                    }
-                    out.append('\n');
-                }
+                for (int h = 0; h < 24; ++h) appendCsvLine(out, m, c, s, d, h);
     return out;
+}
+
+void CounterData::appendCsvLine(QByteArray& out, CounterMonth m, int counter, int setup, int day,
+                                int hour) const {
+    Entry e[4];
+    for (int q = 0; q < 4; ++q) e[q] = entry(m, counter, setup, day, hour, q);
+    appendNumber(out, unsigned(counter + 1));
+    out.append(';');
+    appendNumber(out, unsigned(setup));
+    out.append(';');
+    appendNumber(out, unsigned(month(m)));
+    out.append(';');
+    appendNumber(out, unsigned(day + 1));
+    out.append(';');
+    appendNumber(out, unsigned(hour));
+    for (const Entry& x : e) {
+        out.append(';');
+        appendNumber(out, x.in);
+    }
+    for (const Entry& x : e) {
+        out.append(';');
+        appendNumber(out, x.out);
+    }
+    out.append('\n');
 }
 
 CounterStamp counterStamp(const QDateTime& local) {

@@ -59,6 +59,10 @@ public:
     void addMonth(CounterMonth m, CounterTotals& totals) const;
     // The CSV text of one month: header and 5952 lines, LF endings, Windows-1252.
     QByteArray csv(CounterMonth m) const;
+    // One line of that text with its line feed: counter c, setup s, day d,
+    // hour h and the In and Out counts of its four quarter hours.
+    void appendCsvLine(QByteArray& out, CounterMonth m, int counter, int setup, int day,
+                       int hour) const;
 
 private:
     std::span<const std::uint8_t> m_bytes;

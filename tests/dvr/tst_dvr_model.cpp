@@ -22,6 +22,7 @@ private Q_SLOTS:
     void monthsAndDays();
     void dayWrappingRoundTheRing();
     void moreThanHundredYearChanges();
+    void yearComingBackSharesItsCalendar();
     void yearText_data();
     void yearText();
     void pictureNumbers_data();
@@ -168,6 +169,30 @@ void TestDvrModel::moreThanHundredYearChanges() {
         QCOMPARE(index.years()[e].first, 2 * e);
         QCOMPARE(index.years()[e].last, 2 * e + 1);
     }
+}
+
+void TestDvrModel::yearComingBackSharesItsCalendar() {
+    // 2016 in May, 2015, 2016 again in June: both 2016 entries list the
+    // days of both runs, and 2015 only its own.
+    TableBuilder t;
+    t.run(0, 2, 16, 5, 1).run(2, 2, 15, 5, 1).run(4, 2, 16, 6, 2);
+    const DvrIndex index = DvrIndex::build(DvrDatabase(t.span()));
+    QCOMPARE(index.years().size(), std::size_t(3));
+    for (const std::size_t e : {std::size_t(0), std::size_t(2)}) {
+        const DvrYear& y = index.years()[e];
+        QCOMPARE(y.year, 16);
+        QCOMPARE(y.firstMonth(), 5);
+        QCOMPARE(y.newestMonth(), 6);
+        QCOMPARE(y.day(5, 1).first, 0);
+        QCOMPARE(y.day(5, 1).last, 3);
+        QCOMPARE(y.day(6, 2).first, 4);
+        QCOMPARE(y.day(6, 2).last, 5);
+    }
+    const DvrYear& y15 = index.years()[1];
+    QCOMPARE(y15.newestMonth(), 5);
+    QCOMPARE(y15.day(5, 1).first, 2);
+    QCOMPARE(y15.day(5, 1).last, 3);
+    QVERIFY(!y15.month(6).present);
 }
 
 void TestDvrModel::yearText_data() {
