@@ -64,8 +64,7 @@ void walk(const DvrDatabase& db) {
     for (const DvrYear& y : index.years()) {
         if (y.year >= 100 || y.first < 0 || y.first >= kSlots || y.last < 0 || y.last >= kSlots)
             __builtin_trap();
-        if (db.record(y.first).year != y.year || db.record(y.last).year != y.year)
-            __builtin_trap();
+        if (db.record(y.first).year != y.year || db.record(y.last).year != y.year) __builtin_trap();
         (void)yearText(y.year);
         // The calendar of a year that came back was walked at its first entry.
         const DvrYear* seen = nullptr;

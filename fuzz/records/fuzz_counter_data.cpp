@@ -45,8 +45,12 @@ struct Place {
 Place placeOf(std::size_t offset) {
     const std::size_t inBlock = offset % quorva::kCounterBlockSize;
     const int slot = int(inBlock / 32);
-    return {int(offset / quorva::kCounterBlockSize), int(inBlock % 16 / 8), slot / 96,
-            slot / 4 % 24, slot % 4, inBlock % 32 < 16 ? CounterMonth::A : CounterMonth::B};
+    return {int(offset / quorva::kCounterBlockSize),
+            int(inBlock % 16 / 8),
+            slot / 96,
+            slot / 4 % 24,
+            slot % 4,
+            inBlock % 32 < 16 ? CounterMonth::A : CounterMonth::B};
 }
 
 unsigned field(const QByteArray& text) {
