@@ -35,7 +35,8 @@ thread_local int t_trace = 0;
 thread_local bool t_traceHeld = false;
 
 #ifndef SOAK_NO_COUNTING
-void traceOne() {
+// Not inlined, so that the two frames skipped are this one and malloc's.
+__attribute__((noinline)) void traceOne() {
     void* frames[24];
     const int n = backtrace(frames, 24);
     static const char kRule[] = "--- allocation\n";

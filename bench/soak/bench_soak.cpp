@@ -294,6 +294,8 @@ int main(int argc, char** argv) {
     QTimer settle;
     settle.setSingleShot(true);
     auto startCounting = [&] {
+        // Under a sanitizer nothing is counted: no figure rather than a 0.
+        if (!soak::allocationCountingAvailable()) return;
         countedBefore = soak::allocationsCounted();
         for (int c = 0; c < kCategories; ++c) categoriesBefore[c] = app.byCategory[c];
         period.countedFrames = 0;
