@@ -33,7 +33,10 @@ void TestUndoDevice::loadingFromTheDeviceStartsANewHistorySendingKeepsIt() {
     app.session.setup.global.relayResetTime += 3;
     QVERIFY(history.commit(EditStep::AlarmManagement));
     QSignalSpy loaded(&app.session.link, &DeviceLink::setupLoaded);
+    // The edit was neither sent nor saved: loading asks first.
+    app.answerUnsentChanges(u"DiscardButton"_s);
     app.form().loadSetup();
+    QCOMPARE(app.asked, 1);
     QTRY_COMPARE(loaded.size(), 1);
     QCOMPARE(history.stack()->count(), 0);
     QVERIFY(!history.commit(EditStep::Other));  // the loaded setup is where it starts
