@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
 #include "charts/CounterChart.h"
+#include "core/ByteIO.h"
 #include "core/PictureFile.h"
 #include "records/CounterExport.h"
 #include "records/CounterSeries.h"
@@ -26,21 +28,33 @@ using namespace Qt::StringLiterals;
 
 namespace quorva::cli {
 
+namespace {
+
+// Logs in and downloads the counter table; nullopt, with the error line
+// printed, when that fails.
+std::optional<QByteArray> downloadCounterBytes(const DeviceOptions& options) {
+    SetupData data;
+    Session session(options, data);
+    if (!session.open(*options.password)) return std::nullopt;
+    DeviceLink& link = session.link();
+    link.prepareFrame(buildCounterReadFrame());
+    link.pending().pendingCounterRead = true;
+    if (!session.request(u"counter download"_s)) return std::nullopt;
+    const auto area = link.uploadArea().first(kCounterDataSize);
+    return QByteArray(reinterpret_cast<const char*>(area.data()), qsizetype(area.size()));
+}
+
+}  // namespace
+
 int runCountersPull(const DeviceOptions& options, const QString& csvDir) {
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
     if (!csvDir.isEmpty() && !QFileInfo(csvDir).isDir()) {
         printError(u"quorva-cli: %1 is not a folder"_s.arg(csvDir));
         return kExitFailed;
     }
-    SetupData data;
-    Session session(options, data);
-    if (!session.open(*options.password)) return kExitFailed;
-    DeviceLink& link = session.link();
-    link.prepareFrame(buildCounterReadFrame());
-    link.pending().pendingCounterRead = true;
-    if (!session.request(u"counter download"_s)) return kExitFailed;
-
-    const CounterData counters(link.uploadArea().first(kCounterDataSize));
+    const std::optional<QByteArray> bytes = downloadCounterBytes(options);
+    if (!bytes) return kExitFailed;
+    const CounterData counters(bytesOf(*bytes));
     const CounterMonth halves[2] = {CounterMonth::A, CounterMonth::B};
     QJsonArray files;
     if (!csvDir.isEmpty()) {
@@ -100,15 +114,9 @@ int runCountersChart(const DeviceOptions& options, const QString& monthLetter,
     if (pictureFormatFor(out) == PictureFormat::None)
         return usage(u"counters chart: OUT must end in .png or .svg: %1"_s.arg(out));
     if (auto bad = checkConnectionOptions(options, true)) return *bad;
-    SetupData data;
-    Session session(options, data);
-    if (!session.open(*options.password)) return kExitFailed;
-    DeviceLink& link = session.link();
-    link.prepareFrame(buildCounterReadFrame());
-    link.pending().pendingCounterRead = true;
-    if (!session.request(u"counter download"_s)) return kExitFailed;
-
-    const CounterData counters(link.uploadArea().first(kCounterDataSize));
+    const std::optional<QByteArray> bytes = downloadCounterBytes(options);
+    if (!bytes) return kExitFailed;
+    const CounterData counters(bytesOf(*bytes));
     const CounterMonth month = monthLetter == u"A"_s ? CounterMonth::A : CounterMonth::B;
     const int day0 = day > 0 ? day - 1 : firstDayWithCounts(counters, month, setup - 1);
     charts::CounterChartPicture chart;

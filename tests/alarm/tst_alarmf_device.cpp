@@ -20,7 +20,6 @@
 #include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
 #include "ui/alarm/CodeGrid.h"
-#include "ui/link/SendDiffDialog.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -60,16 +59,10 @@ void clickBox(QAbstractButton* b) {
 // the operator answers "Senden".
 void sendSetup(AppFixture& app) {
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, &app.form(), [&] {
-        auto* ask = app.form().findChild<SendDiffDialog*>();
-        if (!ask || !ask->isVisible()) return;
-        answer.stop();
-        QTest::mouseClick(ask->findChild<QPushButton*>(u"SendButton"_s), Qt::LeftButton);
-    });
-    answer.start();
+    const int askedBefore = app.asked;
+    app.answerComparison(u"SendButton"_s);
     app.form().findChild<QAction*>(u"E14"_s)->trigger();
+    QCOMPARE(app.asked, askedBefore + 1);
     QTRY_VERIFY(!finished.isEmpty());
     QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
 }

@@ -54,11 +54,11 @@ struct AppFixture {
         windows = std::make_unique<ProgramWindows>(session, prompts, relabeler);
     }
     MainWindow& form() { return windows->form1; }
-    // The next time the question about changes neither sent nor saved comes
-    // up, clicks `button` in it ("DiscardButton", "SaveButton" …); `asked`
-    // counts the questions answered so.
+    // The next time the comparison window comes up (before a send, or asking
+    // about changes neither sent nor saved), clicks `button` in it
+    // ("SendButton", "DiscardButton" …); `asked` counts the answers given so.
     int asked = 0;
-    void answerUnsentChanges(const QString& button) {
+    void answerComparison(const QString& button) {
         auto* timer = new QTimer(&windows->sendDiff);
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, &windows->sendDiff, [this, timer, button] {

@@ -164,7 +164,7 @@ void TestMainWindow::saveThenOpenRestoresSetupAndTitle() {
     app.windows->draw.setPicture(QImage());
     app.windows->draw.selectSlot(5);
     // The defaults were neither sent nor saved: opening asks first.
-    app.answerUnsentChanges(u"DiscardButton"_s);
+    app.answerComparison(u"DiscardButton"_s);
     app.prompts.fileNames.enqueue(app.path(u"mine.qrs"_s));
     app.form().openSetupFile();
     QCOMPARE(app.asked, 1);
@@ -188,7 +188,7 @@ void TestMainWindow::brokenFileChangesNothing() {
     f.close();
     app.session.setup.setups[0].banks[0].alarmArea[2].pointCount = 3;
     const SetupData before = app.session.setup;
-    app.answerUnsentChanges(u"DiscardButton"_s);
+    app.answerComparison(u"DiscardButton"_s);
     app.form().refreshSetupAtRisk();
     const QString title = app.form().windowTitle();
     app.prompts.fileNames.enqueue(app.path(u"bad.qrs"_s));

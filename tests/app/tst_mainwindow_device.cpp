@@ -12,7 +12,6 @@
 #include "DeviceFixture.h"
 #include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
-#include "ui/link/SendDiffDialog.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -50,7 +49,7 @@ void TestMainWindowDevice::loadEditSendSetup() {
     app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 90;
     app.windows->draw.selectSlot(3);
     QSignalSpy loaded(&app.session.link, &DeviceLink::setupLoaded);
-    app.answerUnsentChanges(u"DiscardButton"_s);
+    app.answerComparison(u"DiscardButton"_s);
     app.form().loadSetup();
     QCOMPARE(app.asked, 1);
     QTRY_COMPARE(loaded.size(), 1);
@@ -69,17 +68,10 @@ void TestMainWindowDevice::loadEditSendSetup() {
     std::copy(std::begin(pts), std::end(pts), a.points);
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
     // The setup was loaded from this device, so sending first lists the changes.
-    QTimer answer;
-    answer.setInterval(10);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto* ask = app.form().findChild<SendDiffDialog*>();
-        if (!ask || !ask->isVisible()) return;
-        answer.stop();
-        QTest::mouseClick(ask->findChild<QPushButton*>(u"SendButton"_s), Qt::LeftButton);
-    });
-    answer.start();
+    const int askedBefore = app.asked;
+    app.answerComparison(u"SendButton"_s);
     app.form().sendSetup();
-    QVERIFY(!answer.isActive());
+    QCOMPARE(app.asked, askedBefore + 1);
     QTRY_VERIFY(!finished.isEmpty());
     QCOMPARE(finished.last()[0].value<LinkRequest>(), LinkRequest::SetupSend);
     QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);

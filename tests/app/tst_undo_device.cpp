@@ -11,7 +11,6 @@
 #include "DeviceFixture.h"
 #include "setup/SetupHistory.h"
 #include "sim/KvtDevice.h"
-#include "ui/link/SendDiffDialog.h"
 
 using namespace quorva;
 using namespace quorva::test;
@@ -34,7 +33,7 @@ void TestUndoDevice::loadingFromTheDeviceStartsANewHistorySendingKeepsIt() {
     QVERIFY(history.commit(EditStep::AlarmManagement));
     QSignalSpy loaded(&app.session.link, &DeviceLink::setupLoaded);
     // The edit was neither sent nor saved: loading asks first.
-    app.answerUnsentChanges(u"DiscardButton"_s);
+    app.answerComparison(u"DiscardButton"_s);
     app.form().loadSetup();
     QCOMPARE(app.asked, 1);
     QTRY_COMPARE(loaded.size(), 1);
@@ -48,16 +47,10 @@ void TestUndoDevice::loadingFromTheDeviceStartsANewHistorySendingKeepsIt() {
     std::copy(std::begin(pts), std::end(pts), a.points);
     QVERIFY(history.commit(EditStep::Polygon));
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
-    QTimer answer;
-    answer.setInterval(10);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto* ask = app.form().findChild<SendDiffDialog*>();
-        if (!ask || !ask->isVisible()) return;
-        answer.stop();
-        QTest::mouseClick(ask->findChild<QPushButton*>(u"SendButton"_s), Qt::LeftButton);
-    });
-    answer.start();
+    const int askedBefore = app.asked;
+    app.answerComparison(u"SendButton"_s);
     app.form().sendSetup();
+    QCOMPARE(app.asked, askedBefore + 1);
     QTRY_VERIFY(!finished.isEmpty());
     QCOMPARE(finished.last()[0].value<LinkRequest>(), LinkRequest::SetupSend);
     QCOMPARE(history.stack()->count(), 1);

@@ -22,7 +22,6 @@
 #include "setup/TrackingRules.h"
 #include "sim/KvtDevice.h"
 #include "support/Clicks.h"
-#include "ui/link/SendDiffDialog.h"
 #include "ui/schedule/TimeGrid.h"
 #include "ui/tracking/ZoneMap.h"
 
@@ -222,17 +221,10 @@ void TestSetupEditors::editSaveReopenAndSend() {
     // "Setup senden", its comparison answered "Senden": the device holds
     // exactly the image of the edited setup.
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
-    QTimer answer;
-    answer.setInterval(10);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto* ask = app.form().findChild<SendDiffDialog*>();
-        if (!ask || !ask->isVisible()) return;
-        answer.stop();
-        QTest::mouseClick(ask->findChild<QPushButton*>(u"SendButton"_s), Qt::LeftButton);
-    });
-    answer.start();
+    const int askedBefore = app.asked;
+    app.answerComparison(u"SendButton"_s);
     app.form().sendSetup();
-    QVERIFY(!answer.isActive());
+    QCOMPARE(app.asked, askedBefore + 1);
     QTRY_VERIFY(!finished.isEmpty() &&
                 finished.last()[0].value<LinkRequest>() == LinkRequest::SetupSend);
     QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
