@@ -1,5 +1,7 @@
 #include "alarm/CgiIni.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -18,12 +20,16 @@ QString cgiIniPath(const QString& programFolder) {
 }
 
 QStringList readCgiCommands(const QString& path) {
-    QStringList out;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return out;
+    if (!f.open(QIODevice::ReadOnly)) return {};
     // One bounded read; the lines are split from what arrived.
     const QByteArray bytes = f.read(kMaxCgiIniBytes);
-    const bool cut = !f.atEnd();
+    return parseCgiCommands(bytes, !f.atEnd());
+}
+
+QStringList parseCgiCommands(QByteArrayView bytes, bool cut) {
+    QStringList out;
+    bytes = bytes.first(std::min<qsizetype>(bytes.size(), kMaxCgiIniBytes));
     qsizetype start = 0;
     while (start < bytes.size() && out.size() < kMaxCgiCommands) {
         qsizetype end = bytes.indexOf('\n', start);
@@ -33,7 +39,7 @@ QStringList readCgiCommands(const QString& path) {
             if (cut) break;
             end = bytes.size();
         }
-        QByteArray line = bytes.mid(start, end - start);
+        QByteArray line = bytes.sliced(start, end - start).toByteArray();
         if (line.endsWith('\r')) line.chop(1);
         // Control characters (a binary file) are no part of a URL text.
         for (char& c : line)

@@ -5,6 +5,7 @@
 // bounded number of lines of bounded length is read, so a huge or binary file
 // cannot stall or swamp the dialog.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +22,8 @@ QString cgiIniPath(const QString& programFolder);
 // The command texts, Windows-1252, one per line (line ends CR LF or LF).
 // A missing or unreadable file gives an empty list.
 QStringList readCgiCommands(const QString& path);
+// The same from the file's first bytes; `cut` says the file went on beyond
+// them, so a last line without its end is not a command.
+QStringList parseCgiCommands(QByteArrayView bytes, bool cut);
 
 }  // namespace quorva::alarm
