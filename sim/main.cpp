@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
         u"I:NAME[:ARG]"_s);
     for (const auto* o :
          {&listen, &port, &udpPort, &password, &master, &video, &noSd, &stateDir, &fault, &fps,
-          &verbose, &scanMs, &resultMs, &deviceNumber, &requireLogin, &quiet, &count,
-          &deviceFault})
+          &verbose, &scanMs, &resultMs, &deviceNumber, &requireLogin, &quiet, &count, &deviceFault})
         p.addOption(*o);
     p.process(app);
 

@@ -65,8 +65,7 @@ public:
     bool askDefaultNo(const QString&, const QString&) override { return true; }
     bool confirm(const QString&, const QString&) override { return true; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&,
-                         const QString&) override {
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
         return {};
     }
     FileChoice openFile(const QString&, const QString&, const QStringList&, int) override {

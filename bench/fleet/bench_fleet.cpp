@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     QProcess sim;
-    QStringList simArgs{u"--count"_s,    QString::number(count), u"--port"_s, u"0"_s,
-                        u"--udp-port"_s, u"0"_s,                 u"--no-events"_s};
+    QStringList simArgs{u"--count"_s, QString::number(count), u"--port"_s, u"0"_s, u"--udp-port"_s,
+                        u"0"_s,       u"--no-events"_s};
     if (resultMs >= 0) simArgs << u"--result-ms"_s << QString::number(resultMs);
     sim.start(QStringLiteral(KVTSIM_BINARY), simArgs);
     if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(20000)) {

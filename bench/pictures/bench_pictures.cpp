@@ -77,10 +77,9 @@ void BM_WeekPictureSvg(benchmark::State& state) {
     const auto data = busySetup();
     for (auto _ : state) {
         const schedule::WeekModel m = schedule::buildWeekModel(*data);
-        const QByteArray svg = paintSvg(schedule::weekPictureSize(), QStringLiteral("Week"),
-                                        [&](QPainter& p) {
-                                            schedule::paintWeek(p, m, schedule::defaultWeekTexts());
-                                        });
+        const QByteArray svg =
+            paintSvg(schedule::weekPictureSize(), QStringLiteral("Week"),
+                     [&](QPainter& p) { schedule::paintWeek(p, m, schedule::defaultWeekTexts()); });
         benchmark::DoNotOptimize(svg.constData());
     }
 }
@@ -90,7 +89,8 @@ BENCHMARK(BM_WeekPictureSvg)->Unit(benchmark::kMillisecond);
 void BM_CounterChartPng(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = busyCounters();
     const CounterData counters(bytes);
-    const CounterGrouping grouping = state.range(0) == 0 ? CounterGrouping::Hour : CounterGrouping::Day;
+    const CounterGrouping grouping =
+        state.range(0) == 0 ? CounterGrouping::Hour : CounterGrouping::Day;
     charts::CounterChartPicture picture;
     QImage image(charts::CounterChartPicture::size(), QImage::Format_RGB32);
     int day = 0;
@@ -110,7 +110,8 @@ BENCHMARK(BM_CounterChartPng)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 void BM_CounterChartSvg(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = busyCounters();
     const CounterData counters(bytes);
-    const CounterGrouping grouping = state.range(0) == 0 ? CounterGrouping::Hour : CounterGrouping::Day;
+    const CounterGrouping grouping =
+        state.range(0) == 0 ? CounterGrouping::Hour : CounterGrouping::Day;
     charts::CounterChartPicture picture;
     int day = 0;
     for (auto _ : state) {

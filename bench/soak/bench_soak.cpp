@@ -52,7 +52,8 @@ qint64 residentKb() {
     QFile f(u"/proc/self/status"_s);
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
 
@@ -110,7 +111,8 @@ public:
             soak::holdTrace(false);
             byCategory[Paint] += spent;
         }
-        if (outer && !paint) byCategory[categoryOf(event)] += spent - (byCategory[Paint] - paintBefore);
+        if (outer && !paint)
+            byCategory[categoryOf(event)] += spent - (byCategory[Paint] - paintBefore);
         return r;
     }
 
@@ -165,11 +167,11 @@ int main(int argc, char** argv) {
     p.addHelpOption();
     const QCommandLineOption minutesOpt(u"minutes"_s, u"How long to run (default 60)."_s, u"M"_s,
                                         u"60"_s);
-    const QCommandLineOption periodOpt(u"period-s"_s,
-                                       u"Seconds between device restarts and report lines (default 300)."_s,
-                                       u"S"_s, u"300"_s);
-    const QCommandLineOption fpsOpt(u"fps"_s, u"Pictures per second the device serves (default 25)."_s,
-                                    u"N"_s, u"25"_s);
+    const QCommandLineOption periodOpt(
+        u"period-s"_s, u"Seconds between device restarts and report lines (default 300)."_s, u"S"_s,
+        u"300"_s);
+    const QCommandLineOption fpsOpt(
+        u"fps"_s, u"Pictures per second the device serves (default 25)."_s, u"N"_s, u"25"_s);
     const QCommandLineOption kvtsimOpt(u"kvtsim"_s, u"The stand-in device program."_s, u"PATH"_s,
                                        QStringLiteral(KVTSIM_PROGRAM));
     const QCommandLineOption traceOpt(
@@ -241,17 +243,19 @@ int main(int argc, char** argv) {
     bool loggedIn = false;
     QTimer retry;
     retry.setSingleShot(true);
-    auto firstConnect = QObject::connect(&link, &quorva::DeviceLink::connected, &app,
-                                         [&] { link.login("1234"); });
+    auto firstConnect =
+        QObject::connect(&link, &quorva::DeviceLink::connected, &app, [&] { link.login("1234"); });
     auto firstFail = QObject::connect(&link, &quorva::DeviceLink::connectFailed, &app,
                                       [&] { retry.start(100); });
     QObject::connect(&retry, &QTimer::timeout, &app,
                      [&] { link.connectToDevice(u"127.0.0.1"_s, port); });
-    auto firstLogin = QObject::connect(&link, &quorva::DeviceLink::loginAccepted, &app,
-                                       [&] { loggedIn = true; });
-    while (!acceptingAt && clock.elapsed() < 10000) app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    auto firstLogin =
+        QObject::connect(&link, &quorva::DeviceLink::loginAccepted, &app, [&] { loggedIn = true; });
+    while (!acceptingAt && clock.elapsed() < 10000)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
     link.connectToDevice(u"127.0.0.1"_s, port);
-    while (!loggedIn && clock.elapsed() < 20000) app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    while (!loggedIn && clock.elapsed() < 20000)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
     QObject::disconnect(firstConnect);
     QObject::disconnect(firstFail);
     QObject::disconnect(firstLogin);
@@ -336,9 +340,8 @@ int main(int argc, char** argv) {
             .arg(fps)
             .arg(periodMs / 1000)
             .arg(minutes));
-    say(u"soak: allocation counting %1"_s.arg(soak::allocationCountingAvailable()
-                                                  ? u"on"_s
-                                                  : u"not available (sanitizer build)"_s));
+    say(u"soak: allocation counting %1"_s.arg(
+        soak::allocationCountingAvailable() ? u"on"_s : u"not available (sanitizer build)"_s));
     say(u"minute  rss_kb  heap_kb  threads  fds  frames  fps   reconnect_ms  allocs/frame  "
         "(socket paint timer other loop)"_s);
 
@@ -433,8 +436,8 @@ int main(int argc, char** argv) {
                          .arg(double(allByCategory[c]) / double(allCountedFrames), 0, 'f', 2);
             inEvents += allByCategory[c];
         }
-        split += u"event loop %1"_s.arg(double(allAllocations - inEvents) / double(allCountedFrames),
-                                        0, 'f', 2);
+        split += u"event loop %1"_s.arg(
+            double(allAllocations - inEvents) / double(allCountedFrames), 0, 'f', 2);
         say(u"soak: %1 heap allocations over %2 pictures in steady state: %3 per picture (%4)"_s
                 .arg(allAllocations)
                 .arg(allCountedFrames)

@@ -22,8 +22,8 @@ HistoryMenu::HistoryMenu(QMainWindow& window, QMenu& menu, SetupHistory& history
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_redo = menu.addAction(QString());
     m_redo->setObjectName(u"Redo1"_s);
-    m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                          QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     m_show = menu.addAction(QString());
     m_show->setObjectName(u"History1"_s);
     m_show->setCheckable(true);

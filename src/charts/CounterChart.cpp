@@ -31,9 +31,7 @@ QRectF chartRect(int counter) {
 }  // namespace
 
 CounterChartTexts defaultCounterChartTexts() {
-    return {u"Zähler %1"_s, u"In"_s,
-            u"Out"_s,       u"Stunde"_s,
-            u"Tag"_s,       u"Monat %1 (%2), Setup %3"_s,
+    return {u"Zähler %1"_s, u"In"_s, u"Out"_s, u"Stunde"_s, u"Tag"_s, u"Monat %1 (%2), Setup %3"_s,
             u", Tag %1"_s};
 }
 

@@ -27,8 +27,8 @@ QT_END_NAMESPACE
 namespace quorva::charts {
 
 struct CounterChartTexts {
-    QString counter;     // title of a counter's chart, %1 = 1..4
-    QString in;          // bar set names
+    QString counter;  // title of a counter's chart, %1 = 1..4
+    QString in;       // bar set names
     QString out;
     QString hours;       // axis of the hours of a day
     QString days;        // axis of the days of the month

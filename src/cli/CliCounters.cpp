@@ -13,10 +13,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "charts/CounterChart.h"
 #include "cli/Cli.h"
 #include "cli/CliSession.h"
 #include "cli/CliValidators.h"
-#include "charts/CounterChart.h"
 #include "core/ByteIO.h"
 #include "core/PictureFile.h"
 #include "records/CounterExport.h"
@@ -104,8 +104,8 @@ int runCountersPull(const DeviceOptions& options, const QString& csvDir) {
 // first day with counts) or per day. Wrong usage is refused while the words
 // are read; the checks here keep the function sound on its own and come
 // before the device is asked, so wrong usage never costs a download.
-int runCountersChart(const DeviceOptions& options, const QString& monthLetter,
-                     const QString& by, int setup, int day, const QString& out) {
+int runCountersChart(const DeviceOptions& options, const QString& monthLetter, const QString& by,
+                     int setup, int day, const QString& out) {
     const bool hours = by == u"hour"_s;
     if (monthLetter != u"A"_s && monthLetter != u"B"_s)
         return usage(u"counters chart: --month must be A or B"_s);
@@ -126,15 +126,16 @@ int runCountersChart(const DeviceOptions& options, const QString& monthLetter,
         printError(u"quorva-cli: "_s + error);
         return kExitFailed;
     }
-    printOut(hours ? u"chart month %1 (%2), setup %3, hours of day %4: %5"_s.arg(counters.month(month))
-                         .arg(monthLetter)
-                         .arg(setup)
-                         .arg(day0 + 1)
-                         .arg(out)
-                   : u"chart month %1 (%2), setup %3, days: %4"_s.arg(counters.month(month))
-                         .arg(monthLetter)
-                         .arg(setup)
-                         .arg(out));
+    printOut(
+        hours ? u"chart month %1 (%2), setup %3, hours of day %4: %5"_s.arg(counters.month(month))
+                    .arg(monthLetter)
+                    .arg(setup)
+                    .arg(day0 + 1)
+                    .arg(out)
+              : u"chart month %1 (%2), setup %3, days: %4"_s.arg(counters.month(month))
+                    .arg(monthLetter)
+                    .arg(setup)
+                    .arg(out));
     return kExitOk;
 }
 

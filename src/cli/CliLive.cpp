@@ -90,8 +90,8 @@ int live(int frames, const QString& snapshot, const DeviceOptions& options,
         feed.followReconnects(*reconnector);
         QObject::connect(&comeBack, &QTimer::timeout, &feed, [&] {
             reconnector->stop();
-            session.fail(
-                u"live: connection lost and the device not back within %1 s"_s.arg(reconnect.timeoutS));
+            session.fail(u"live: connection lost and the device not back within %1 s"_s.arg(
+                reconnect.timeoutS));
         });
         QObject::connect(reconnector.get(), &LinkReconnector::connectionDropped, &feed, [&] {
             noPicture.stop();
@@ -165,11 +165,13 @@ void addLiveCommands(CLI::App& root, Context& ctx) {
                     "writes the last picture as a PNG in the picture's own size (not stretched to "
                     "800 x 600), with cells, outlines, texts and sabotage levels drawn over it")
         ->type_name("FILE.png");
-    CLI::Option* reconnect = cmd->add_flag("--reconnect", a->reconnect.on,
-                  "a lost connection is made again (after 1, 2, 4 ... at most 30 s) with the same "
-                  "login, and the pictures go on until N have come");
-    cmd->add_option("--reconnect-timeout", a->reconnect.timeoutS,
-                    "with --reconnect: a device not back within S seconds ends the run (default 60)")
+    CLI::Option* reconnect = cmd->add_flag(
+        "--reconnect", a->reconnect.on,
+        "a lost connection is made again (after 1, 2, 4 ... at most 30 s) with the same "
+        "login, and the pictures go on until N have come");
+    cmd->add_option(
+           "--reconnect-timeout", a->reconnect.timeoutS,
+           "with --reconnect: a device not back within S seconds ends the run (default 60)")
         ->type_name("S")
         ->check(detail::numberIn(1, 86400, "the reconnect time-out"))
         ->needs(reconnect);
