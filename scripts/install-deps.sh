@@ -8,7 +8,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-translations-l10n
   qt6-charts-dev qt6-svg-dev
-  libgl-dev libturbojpeg0-dev libcli11-dev
+  libgl-dev libturbojpeg0-dev libjpeg62-turbo-dev libcli11-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
   dpkg-dev file desktop-file-utils appstream librsvg2-bin strace lintian

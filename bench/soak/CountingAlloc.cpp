@@ -1,5 +1,6 @@
 #include "CountingAlloc.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -33,6 +34,8 @@ thread_local bool t_inside = false;  // a trace must not count itself
 thread_local std::uint64_t t_count = 0;
 thread_local int t_trace = 0;
 thread_local bool t_traceHeld = false;
+std::atomic<int> g_countingThreads{0};
+std::atomic<std::uint64_t> g_all{0};
 
 #ifndef SOAK_NO_COUNTING
 // Not inlined, so that the two frames skipped are this one and malloc's.
@@ -49,6 +52,8 @@ __attribute__((noinline)) void traceOne() {
 }  // namespace
 
 inline void noteAllocation() {
+    if (g_countingThreads.load(std::memory_order_relaxed) > 0 && !t_inside)
+        g_all.fetch_add(1, std::memory_order_relaxed);
     if (!t_counting || t_inside) return;
     ++t_count;
 #ifndef SOAK_NO_COUNTING
@@ -70,6 +75,7 @@ bool allocationCountingAvailable() {
 }
 
 void setCounting(bool on) {
+    if (on != t_counting) g_countingThreads.fetch_add(on ? 1 : -1, std::memory_order_relaxed);
     t_counting = on;
 }
 
@@ -79,6 +85,10 @@ bool counting() {
 
 std::uint64_t allocationsCounted() {
     return t_count;
+}
+
+std::uint64_t allocationsOfAllThreads() {
+    return g_all.load(std::memory_order_relaxed);
 }
 
 void holdTrace(bool hold) {

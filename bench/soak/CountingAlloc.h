@@ -15,6 +15,9 @@ void setCounting(bool on);
 bool counting();
 // Allocations counted so far on the calling thread.
 std::uint64_t allocationsCounted();
+// Allocations of every thread of the process while the calling thread
+// counts (a picture's work handed to another thread is counted here too).
+std::uint64_t allocationsOfAllThreads();
 
 // Where the next `n` counted allocations come from: their call stacks are
 // written to stderr (symbol names as the dynamic linker knows them).

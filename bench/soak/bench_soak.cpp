@@ -19,7 +19,10 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFrame>
+#include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -150,6 +153,49 @@ public:
     }
 };
 
+// Qt's own cost of repainting a widget tree of the live view's shape: a
+// window, the sunken panel, the picture surface and the overlay surface over
+// it, each surface painting nothing (or only opening a painter). What the
+// live view allocates per picture beyond this is the program's own.
+class EmptySurface : public QWidget {
+public:
+    EmptySurface(QWidget* parent, bool painter) : QWidget(parent), m_painter(painter) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_painter) QPainter p(this);
+    }
+
+private:
+    bool m_painter;
+};
+
+double repaintFloor(bool painters) {
+    QWidget top;
+    top.setFixedSize(quorva::LiveWindow::kClientSize);
+    auto* frame = new QFrame(&top);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setGeometry(8, 3, 727, 585);
+    auto* surface = new EmptySurface(frame, painters);
+    surface->setAttribute(Qt::WA_OpaquePaintEvent);  // as the picture covers it
+    surface->setGeometry(2, 2, 723, 581);
+    auto* overlay = new EmptySurface(surface, painters);
+    overlay->setAttribute(Qt::WA_NoSystemBackground);
+    overlay->setGeometry(0, 0, 723, 581);
+    top.show();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    constexpr int kRepaints = 500;
+    const std::uint64_t before = soak::allocationsCounted();
+    soak::setCounting(true);
+    for (int i = 0; i < kRepaints; ++i) {
+        surface->update();
+        QCoreApplication::processEvents();
+    }
+    soak::setCounting(false);
+    return double(soak::allocationsCounted() - before) / kRepaints;
+}
+
 quint16 freeLoopbackPort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
@@ -268,6 +314,15 @@ int main(int argc, char** argv) {
 
     auto window = std::make_unique<quorva::LiveWindow>(link, messages, prompts);
     window->followReconnects(reconnector);
+    // Every overlay on: cells, object frames with their labels, sabotage levels.
+    for (const QString& name : {u"LMDSpeedButton5"_s, u"LMDSpeedButton6"_s, u"LMDSpeedButton8"_s}) {
+        auto* option = window->findChild<QPushButton*>(name);
+        if (!option) {
+            std::fprintf(stderr, "bench_soak: no overlay option %s\n", qPrintable(name));
+            return 1;
+        }
+        option->setChecked(true);
+    }
 
     // --- figures ---------------------------------------------------------
     struct Period {
@@ -288,6 +343,8 @@ int main(int argc, char** argv) {
     std::uint64_t allByCategory[kCategories] = {};
     bool waitingForFirstFrame = false;  // after a restart
     std::uint64_t countedBefore = 0;
+    std::uint64_t allThreadsBefore = 0;
+    std::uint64_t allThreadsAllocations = 0;
     std::uint64_t categoriesBefore[kCategories] = {};
     int reconnects = 0;
     int drops = 0;
@@ -301,6 +358,7 @@ int main(int argc, char** argv) {
         // Under a sanitizer nothing is counted: no figure rather than a 0.
         if (!soak::allocationCountingAvailable()) return;
         countedBefore = soak::allocationsCounted();
+        allThreadsBefore = soak::allocationsOfAllThreads();
         for (int c = 0; c < kCategories; ++c) categoriesBefore[c] = app.byCategory[c];
         period.countedFrames = 0;
         soak::setCounting(true);
@@ -310,6 +368,7 @@ int main(int argc, char** argv) {
         if (!soak::counting()) return;
         soak::setCounting(false);
         period.allocations += soak::allocationsCounted() - countedBefore;
+        allThreadsAllocations += soak::allocationsOfAllThreads() - allThreadsBefore;
         for (int c = 0; c < kCategories; ++c)
             period.byCategory[c] += app.byCategory[c] - categoriesBefore[c];
     };
@@ -443,6 +502,16 @@ int main(int argc, char** argv) {
                 .arg(allCountedFrames)
                 .arg(double(allAllocations) / double(allCountedFrames), 0, 'f', 2)
                 .arg(split));
+        say(u"soak: every thread of the process together: %1 heap allocations, %2 per picture"_s
+                .arg(allThreadsAllocations)
+                .arg(double(allThreadsAllocations) / double(allCountedFrames), 0, 'f', 2));
     }
+    // Measured last, with the device and the live view gone, so that nothing
+    // else is delivered meanwhile and the figures above are not touched.
+    if (soak::allocationCountingAvailable())
+        say(u"soak: Qt's own repaint of the same widget tree, surfaces drawing nothing: "
+            "%1 heap allocations per repaint (%2 with a painter opened on each surface)"_s
+                .arg(repaintFloor(false), 0, 'f', 2)
+                .arg(repaintFloor(true), 0, 'f', 2));
     return rc;
 }

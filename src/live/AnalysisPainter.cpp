@@ -6,8 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
-#include <QRegion>
 
+#include "core/Text.h"
 #include "live/AnalysisData.h"
 
 namespace quorva::live {
@@ -71,11 +71,35 @@ AnalysisPainter::AnalysisPainter() {
 void AnalysisPainter::paint(QPainter& painter, const AnalysisData& data,
                             const OverlayOptions& options) const {
     if (!data.present()) return;
-    painter.save();
+    // What is changed is put back by hand: save() and restore() cost a heap
+    // allocation each, on every picture.
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    const QFont font = painter.font();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (options.showCells) paintCells(painter, data);
-    if (options.showObjects) paintItems(painter, data, options.showSabotageLevels);
-    painter.restore();
+    bool fontChanged = false;
+    if (options.showObjects) fontChanged = paintItems(painter, data, options.showSabotageLevels);
+    if (fontChanged) painter.setFont(font);
+    painter.setBrush(brush);
+    painter.setPen(pen);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+const QPen& AnalysisPainter::pen(QRgb colour) const {
+    for (int i = 0; i < m_penCount; ++i)
+        if (m_penColours[std::size_t(i)] == colour) return m_pens[std::size_t(i)];
+    int at = m_penCount;
+    if (m_penCount < kPens) {
+        ++m_penCount;
+    } else {
+        at = m_nextPen;
+        m_nextPen = (m_nextPen + 1) % kPens;
+    }
+    m_penColours[std::size_t(at)] = colour;
+    m_pens[std::size_t(at)] = QPen(QColor(colour), 1);
+    return m_pens[std::size_t(at)];
 }
 
 void AnalysisPainter::paintCells(QPainter& painter, const AnalysisData& data) const {
@@ -92,27 +116,21 @@ void AnalysisPainter::paintCells(QPainter& painter, const AnalysisData& data) co
                 if (isSet(r, c)) painter.drawEllipse(dotBox(c, r));
         return;
     }
-    // All dots as one region filled at once, which costs hardly more than a
-    // single rectangle where each dot drawn on its own cost a shape. The
-    // region is built the way it is kept: one pixel row after another, left
-    // to right within a row, and dots 8 pixels apart never touch.
-    m_rects.clear();
+    // The pixel rows of each dot, filled as plain rectangles in one colour.
+    const QColor colour(kCellColour);
     for (int r = 0; r < AnalysisData::kCellRows; ++r)
-        for (const QRect& part : m_dotRows)
-            for (int c = kFirstCellColumn; c <= kLastCellColumn; ++c)
-                if (isSet(r, c)) m_rects.append(part.translated(dotBox(c, r).topLeft()));
-    if (m_rects.isEmpty()) return;
-    QRegion dots;
-    dots.setRects(m_rects.constData(), int(m_rects.size()));
-    painter.save();
-    painter.setClipRegion(dots, Qt::IntersectClip);
-    painter.fillRect(dots.boundingRect(), QColor(kCellColour));
-    painter.restore();
+        for (int c = kFirstCellColumn; c <= kLastCellColumn; ++c) {
+            if (!isSet(r, c)) continue;
+            const QPoint at = dotBox(c, r).topLeft();
+            for (const QRect& part : m_dotRows) painter.fillRect(part.translated(at), colour);
+        }
 }
 
-const QImage& AnalysisPainter::label(const QString& text) const {
-    if (auto it = m_labels.constFind(text); it != m_labels.cend()) return *it;
+const QImage& AnalysisPainter::label(QByteArrayView bytes) const {
+    const std::string_view key(bytes.data(), std::size_t(bytes.size()));
+    if (auto it = m_labels.find(key); it != m_labels.end()) return it->second;
     if (m_labels.size() >= kMaxLabels) m_labels.clear();
+    const QString text = fromWin1252(bytes);
     const QFontMetrics metrics(m_font);
     QImage image(std::max(metrics.horizontalAdvance(text), 1), std::max(metrics.height(), 1),
                  QImage::Format_RGB32);
@@ -123,25 +141,25 @@ const QImage& AnalysisPainter::label(const QString& text) const {
         p.setPen(QColor(Qt::black));
         p.drawText(image.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     }
-    return *m_labels.insert(text, image);
+    return m_labels.emplace(std::string(key), image).first->second;
 }
 
-void AnalysisPainter::paintItems(QPainter& painter, const AnalysisData& data,
+bool AnalysisPainter::paintItems(QPainter& painter, const AnalysisData& data,
                                  bool sabotageLevels) const {
     painter.setBrush(Qt::NoBrush);
-    const QFontMetrics metrics(m_font);
     const bool labels = onPixelGrid(painter);
+    bool fontChanged = false;
     for (const DrawItem& item : data.items()) {
         switch (item.kind) {
             case DrawItem::Kind::Polyline: {
                 const auto pts = data.points(item);
                 if (pts.size() < 2) break;
-                painter.setPen(QPen(QColor(item.colour), 1));
+                painter.setPen(pen(item.colour));
                 painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
                 break;
             }
             case DrawItem::Kind::Cross: {
-                painter.setPen(QPen(QColor(item.colour), 1));
+                painter.setPen(pen(item.colour));
                 const QPoint p = item.pos;
                 painter.drawLine(p.x() - 2, p.y(), p.x() + 2, p.y());
                 painter.drawLine(p.x(), p.y() - 2, p.x(), p.y() + 2);
@@ -149,20 +167,24 @@ void AnalysisPainter::paintItems(QPainter& painter, const AnalysisData& data,
             }
             case DrawItem::Kind::Text: {
                 if (item.sabotageLevel && !sabotageLevels) break;
-                const QString text = data.text(item);
-                if (labels && !text.isEmpty()) {
-                    painter.drawImage(item.pos, label(text));
+                const QByteArrayView bytes = data.textBytes(item);
+                if (labels && !bytes.isEmpty()) {
+                    painter.drawImage(item.pos, label(bytes));
                     break;
                 }
+                const QString text = fromWin1252(bytes);
+                const QFontMetrics metrics(m_font);
                 const QRect box(item.pos, QSize(metrics.horizontalAdvance(text), metrics.height()));
                 painter.fillRect(box, Qt::white);
                 painter.setFont(m_font);
+                fontChanged = true;
                 painter.setPen(QColor(Qt::black));
                 painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
                 break;
             }
         }
     }
+    return fontChanged;
 }
 
 }  // namespace quorva::live

@@ -4,10 +4,17 @@
 // coordinates are those of the device's 723 x 581 overlay surface and are
 // drawn as they are, not scaled to the picture.
 
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPen>
 #include <QRect>
 #include <QRgb>
 #include <QString>
@@ -40,8 +47,17 @@ public:
 
 private:
     void paintCells(QPainter& painter, const AnalysisData& data) const;
-    void paintItems(QPainter& painter, const AnalysisData& data, bool sabotageLevels) const;
-    const QImage& label(const QString& text) const;
+    // Returns whether it changed the painter's font.
+    bool paintItems(QPainter& painter, const AnalysisData& data, bool sabotageLevels) const;
+    const QImage& label(QByteArrayView bytes) const;
+    const QPen& pen(QRgb colour) const;
+
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
 
     QFont m_font;
     // A live picture comes many times a second, and drawing hundreds of cell
@@ -50,9 +66,17 @@ private:
     // rows of pixels the ellipse covers, found once, and each label text is
     // drawn once into an image that later pictures copy; elsewhere everything
     // is drawn as before. The result is the same pixels.
+    //
+    // Nor does a picture cost heap work once its colours and labels have been
+    // seen: pens are kept per colour, labels are found by the device's own
+    // bytes, and the dots are filled row by row without a clip region.
     QList<QRect> m_dotRows;  // relative to the dot's box
-    mutable QHash<QString, QImage> m_labels;
-    mutable QList<QRect> m_rects;  // reused for the cells of each picture
+    mutable std::unordered_map<std::string, QImage, BytesHash, std::equal_to<>> m_labels;
+    static constexpr int kPens = 16;
+    mutable std::array<QRgb, kPens> m_penColours{};
+    mutable std::array<QPen, kPens> m_pens;
+    mutable int m_penCount = 0;
+    mutable int m_nextPen = 0;  // the one replaced when all are taken
 };
 
 }  // namespace quorva::live

@@ -13,11 +13,28 @@ LiveReceiver::LiveReceiver(LiveLink link, LiveTimings timings, QObject* parent)
       m_timings(timings),
       m_buffer(std::make_unique<std::array<std::uint8_t, kCollectLimit>>()) {
     m_silence.setSingleShot(true);
-    connect(&m_silence, &QTimer::timeout, this, &LiveReceiver::onSilence);
+    connect(&m_silence, &QTimer::timeout, this, &LiveReceiver::onSilenceTimer);
     connect(&m_frameRate, &QTimer::timeout, this, &LiveReceiver::onFrameRateTick);
 }
 
 LiveReceiver::~LiveReceiver() = default;
+
+void LiveReceiver::restartSilenceTimer() {
+    m_silenceDeadline.setRemainingTime(m_timings.silenceMs, Qt::PreciseTimer);
+    m_silenceArmed = true;
+    if (!m_silence.isActive()) m_silence.start(m_timings.silenceMs);
+}
+
+void LiveReceiver::onSilenceTimer() {
+    // Single-shot: it has stopped by itself.
+    if (!m_silenceArmed) return;
+    const qint64 left = m_silenceDeadline.remainingTime();
+    if (left > 0) {
+        m_silence.start(int(left));
+        return;
+    }
+    onSilence();
+}
 
 void LiveReceiver::resetReceive() {
     m_received = 0;
@@ -43,6 +60,7 @@ bool LiveReceiver::start() {
 
 void LiveReceiver::stop() {
     m_active = false;
+    stopSilenceTimer();
     m_silence.stop();
     Q_EMIT progressChanged(0, 0);
 }
@@ -50,6 +68,7 @@ void LiveReceiver::stop() {
 void LiveReceiver::close() {
     m_active = false;
     resetReceive();
+    stopSilenceTimer();
     m_silence.stop();
     m_frameRate.stop();
 }
@@ -94,14 +113,14 @@ void LiveReceiver::onData(QByteArrayView chunk) {
         r.u8At(m_pictureLength - 1) != 0xD9)
         return;
 
-    m_silence.stop();
+    stopSilenceTimer();
     Q_EMIT pictureComplete(QByteArrayView(m_buffer->data(), m_pictureLength));
     if (m_active) start();
     Q_EMIT progressChanged(0, static_cast<int>(m_pictureLength));
 }
 
 void LiveReceiver::onSilence() {
-    m_silence.stop();
+    stopSilenceTimer();
     if (m_link.isConnected()) {
         m_active = true;
         resetReceive();

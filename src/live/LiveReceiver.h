@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -77,9 +78,15 @@ Q_SIGNALS:
 
 private:
     void onSilence();
+    void onSilenceTimer();
     void onFrameRateTick();
     void resetReceive();
-    void restartSilenceTimer() { m_silence.start(m_timings.silenceMs); }
+    // The silence time-out moves with every chunk of a picture. Starting a
+    // timer costs a heap allocation in the event dispatcher, so the timer is
+    // not started anew per chunk: it keeps running, and when it fires before
+    // the time-out it is set for the time that is left.
+    void restartSilenceTimer();
+    void stopSilenceTimer() { m_silenceArmed = false; }
 
     LiveLink m_link;
     LiveTimings m_timings;
@@ -91,6 +98,8 @@ private:
     bool m_active = false;
     int m_framesCounted = 0;
     QTimer m_silence;
+    QDeadlineTimer m_silenceDeadline;
+    bool m_silenceArmed = false;
     QTimer m_frameRate;
 };
 

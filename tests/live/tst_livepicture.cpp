@@ -1,4 +1,4 @@
-// Decoding live pictures with TurboJPEG into reused images, and what the
+// Decoding live pictures with libjpeg into reused images, and what the
 // picture on screen carries (overlay data, status panels).
 
 #include <turbojpeg.h>
@@ -22,7 +22,8 @@ using quorva::live::LiveStatus;
 namespace {
 
 // A JPEG of one flat colour, left half `left`, right half `right`.
-QByteArray encode(int width, int height, QRgb left, QRgb right, int quality = 90) {
+QByteArray encode(int width, int height, QRgb left, QRgb right, int quality = 90,
+                  int subsampling = TJSAMP_444, int flags = 0) {
     QImage img(width, height, QImage::Format_RGB888);
     img.fill(QColor(left));
     for (int y = 0; y < height; ++y)
@@ -31,7 +32,7 @@ QByteArray encode(int width, int height, QRgb left, QRgb right, int quality = 90
     unsigned char* out = nullptr;
     unsigned long size = 0;
     const int rc = tjCompress2(tj, img.constBits(), width, int(img.bytesPerLine()), height,
-                               TJPF_RGB, &out, &size, TJSAMP_444, quality, 0);
+                               TJPF_RGB, &out, &size, subsampling, quality, flags);
     QByteArray jpeg =
         rc == 0 ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size)) : QByteArray();
     tjFree(out);
@@ -55,6 +56,9 @@ class TestLivePicture : public QObject {
 private Q_SLOTS:
     void decodesToRgb32();
     void reusesBuffers();
+    void kindsOfJpeg_data();
+    void kindsOfJpeg();
+    void workingMemoryKeptAcrossPictures();
     void badPictureKeepsPrevious_data();
     void badPictureKeepsPrevious();
     void truncatedStreamStillShown();
@@ -92,6 +96,68 @@ void TestLivePicture::reusesBuffers() {
     QCOMPARE(d.allocations(), 3);
 }
 
+void TestLivePicture::kindsOfJpeg_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("subsampling");
+    QTest::addColumn<int>("flags");
+    // clang-format off
+    QTest::newRow("4:4:4")               << 64  << 48  << int(TJSAMP_444)  << 0;
+    QTest::newRow("4:2:0 camera size")   << 720 << 576 << int(TJSAMP_420)  << 0;
+    QTest::newRow("4:2:2 odd size")      << 33  << 17  << int(TJSAMP_422)  << 0;
+    QTest::newRow("grey")                << 64  << 48  << int(TJSAMP_GRAY) << 0;
+    QTest::newRow("progressive 4:2:0")   << 720 << 576 << int(TJSAMP_420)  << int(TJFLAG_PROGRESSIVE);
+    QTest::newRow("progressive grey")    << 35  << 9   << int(TJSAMP_GRAY) << int(TJFLAG_PROGRESSIVE);
+    // clang-format on
+}
+
+// Baseline and multi-scan pictures, subsampled or grey, decode to the colours
+// put in, one after another on the same decoder.
+void TestLivePicture::kindsOfJpeg() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, subsampling);
+    QFETCH(int, flags);
+    const bool grey = subsampling == TJSAMP_GRAY;
+    const QRgb left = grey ? 0x303030 : 0xC82828;
+    const QRgb right = grey ? 0xD0D0D0 : 0x2850C8;
+    JpegDecoder d;
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY2(d.decode(encode(width, height, left, right, 92, subsampling, flags)),
+                 qPrintable(d.errorText()));
+        const QImage& img = d.image();
+        QCOMPARE(img.size(), QSize(width, height));
+        const QRgb l = img.pixel(1, height / 2);
+        const QRgb r = img.pixel(width - 2, height / 2);
+        QVERIFY2(near(l, left), qPrintable(QString::number(l, 16)));
+        QVERIFY2(near(r, right), qPrintable(QString::number(r, 16)));
+        QCOMPARE(qAlpha(r), 255);
+        // A baseline picture between them: the decoder's state carries over.
+        QVERIFY(d.decode(encode(64, 48, 0x2020F0, 0x2020F0)));
+    }
+}
+
+// The decompressor's working memory grows to what a picture size needs and
+// is then kept: steady pictures take nothing more from the heap, a larger
+// picture grows it once, and smaller ones after it fit.
+void TestLivePicture::workingMemoryKeptAcrossPictures() {
+    JpegDecoder d;
+    const QByteArray a = encode(720, 576, 0x808080, 0x204060, 75, TJSAMP_420);
+    const QByteArray b = encode(720, 576, 0x102030, 0xF0E0D0, 75, TJSAMP_420);
+    QVERIFY(d.decode(a));
+    QVERIFY(d.decode(b));
+    const int settled = d.workingMemoryAllocations();
+    QVERIFY(settled >= 1);
+    for (int i = 0; i < 20; ++i) QVERIFY(d.decode(i % 2 ? a : b));
+    QCOMPARE(d.workingMemoryAllocations(), settled);
+    QVERIFY(d.decode(encode(1440, 1152, 0x808080, 0x204060, 75, TJSAMP_444)));
+    QVERIFY(d.decode(a));
+    const int grown = d.workingMemoryAllocations();
+    for (int i = 0; i < 10; ++i) QVERIFY(d.decode(i % 2 ? a : b));
+    QCOMPARE(d.workingMemoryAllocations(), grown);
+    QVERIFY(near(d.image().pixel(700, 300), 0x204060));
+}
+
 void TestLivePicture::badPictureKeepsPrevious_data() {
     QTest::addColumn<QByteArray>("bad");
     const QByteArray good = encode(64, 48, 0x00FF00, 0x00FF00);
@@ -114,6 +180,11 @@ void TestLivePicture::badPictureKeepsPrevious() {
     QVERIFY(!d.errorText().isEmpty());
     QCOMPARE(d.image().size(), QSize(64, 48));
     QVERIFY(near(d.image().pixel(40, 40), 0x2020F0));
+    // The decoder is whole after the failure.
+    QVERIFY2(d.decode(encode(40, 30, 0xF02020, 0xF02020, 90, TJSAMP_420)),
+             qPrintable(d.errorText()));
+    QCOMPARE(d.image().size(), QSize(40, 30));
+    QVERIFY(near(d.image().pixel(20, 15), 0xF02020));
 }
 
 void TestLivePicture::truncatedStreamStillShown() {

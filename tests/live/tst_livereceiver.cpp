@@ -1,7 +1,9 @@
 // The live picture receive state machine, fed with hand-made chunks.
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "LiveFixtures.h"
 #include "live/LiveReceiver.h"
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void tooMuchWithoutPicture();
     void startWithoutConnection();
     void silenceAsksAgainAndAgain();
+    void silenceCountsFromTheLastChunk();
     void silenceWithoutConnection();
     void stopIgnoresLateChunks();
     void stopInsideCompleteEndsCycle();
@@ -216,6 +219,37 @@ void TestLiveReceiver::silenceAsksAgainAndAgain() {
     QCOMPARE(r.received(), 0u);
     QTRY_VERIFY(dev.requests() >= 3);
     QVERIFY(r.isActive());
+}
+
+// A picture that keeps coming, however slowly, is not asked for again; the
+// time-out runs from its last chunk.
+void TestLiveReceiver::silenceCountsFromTheLastChunk() {
+    constexpr int kSilenceMs = 1000;
+    QElapsedTimer sinceLast;
+    int requests = 0;
+    qint64 askedAgainAfterMs = -1;  // since the last chunk
+    LiveReceiver r(LiveLink{[] { return true; },
+                            [&](QByteArrayView bytes) {
+                                if (bytes != LiveReceiver::kRequest) return;
+                                if (++requests == 2) askedAgainAfterMs = sinceLast.elapsed();
+                            }},
+                   LiveTimings{kSilenceMs, 600000});
+    r.start();
+    const QByteArray picture = livefix::framedPicture(60000);
+    constexpr int kChunk = 2000;
+    constexpr int kChunks = 25;  // 2.5 s of chunks, 50,000 of the 60,000 bytes
+    int fed = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, &r, [&] {
+        r.onData(QByteArrayView(picture).sliced(fed * kChunk, kChunk));
+        sinceLast.start();
+        if (++fed == kChunks) pace.stop();
+    });
+    pace.start(100);
+    QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 10000);
+    QCOMPARE(fed, kChunks);
+    QVERIFY2(askedAgainAfterMs >= kSilenceMs - 1, qPrintable(QString::number(askedAgainAfterMs)));
+    QCOMPARE(r.received(), 0u);
 }
 
 void TestLiveReceiver::silenceWithoutConnection() {

@@ -5,11 +5,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "VidSupport.h"
+#include "ui/common/FillBar.h"
 #include "ui/live/LiveWindow.h"
 #include "ui/live/ToolboxWindow.h"
 
@@ -190,7 +190,7 @@ void TestVidWindows::pictureInPiecesShownOnceWithProgress() {
     w->show();
     QTRY_COMPARE(m_rig->peer.requests(), 1);
     QSignalSpy shown(&w->feed(), &LiveFeed::pictureShown);
-    auto* progress = child<QProgressBar>(*w, u"LMDProgressFill1"_s);
+    auto* progress = child<quorva::widgets::FillBar>(*w, u"LMDProgressFill1"_s);
 
     const QByteArray picture = vidtest::livePicture(vidtest::statusElement(1, 1, 0, 0));
     const int half = int(picture.size() / 2);

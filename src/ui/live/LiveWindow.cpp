@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "core/DeviceLink.h"
 #include "live/LiveLog.h"
 #include "live/PictureDraw.h"
+#include "ui/common/FillBar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -163,11 +163,11 @@ void LiveWindow::buildWindow() {
     auto* camera = group(u"LMDGroupBox2"_s, u"Kamerabild"_s, 8, 136, this);
     m_start = speedButton(u"LMDSpeedButton1"_s, u"Start"_s, camera);
     m_stop = speedButton(u"LMDSpeedButton2"_s, u"Stop"_s, camera);
-    m_progress = new QProgressBar(camera);
+    m_progress = new widgets::FillBar(camera);
     m_progress->setObjectName(u"LMDProgressFill1"_s);
-    m_progress->setTextVisible(false);
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
+    // A picture that comes within a tenth of a second (ten pictures a second
+    // and more) does not move the bar; a slower one shows its progress.
+    m_progress->setQuietMs(100);
     m_progress->setFixedHeight(14);
     m_rate = new QLabel(u"0"_s, camera);
     m_rate->setObjectName(u"Label10"_s);
@@ -277,10 +277,9 @@ void LiveWindow::applyStatus(const live::LiveStatus& status) {
 }
 
 void LiveWindow::onProgress(int value, int maximum) {
-    // A range of 0..0 would turn the bar into a busy indicator.
-    const int max = std::max(maximum, 1);
-    if (m_progress->maximum() != max) m_progress->setMaximum(max);
-    m_progress->setValue(std::clamp(value, 0, max));
+    // The bar keeps a maximum of at least 1 and the value within it.
+    if (m_progress->maximum() != std::max(maximum, 1)) m_progress->setMaximum(maximum);
+    m_progress->setValue(value);
 }
 
 void LiveWindow::onFrameRateTick(int frames) {

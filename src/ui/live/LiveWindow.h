@@ -16,13 +16,16 @@
 
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace quorva {
 
 class DeviceLink;
 class LinkReconnector;
+
+namespace widgets {
+class FillBar;
+}
 
 namespace live {
 class LivePictureSurface;
@@ -78,7 +81,7 @@ private:
     live::LiveOverlaySurface* m_overlay = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
-    QProgressBar* m_progress = nullptr;
+    widgets::FillBar* m_progress = nullptr;
     QLabel* m_rate = nullptr;
     QPushButton* m_cells = nullptr;
     QPushButton* m_objects = nullptr;
