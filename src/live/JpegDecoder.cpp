@@ -1,5 +1,6 @@
 #include "live/JpegDecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -45,7 +46,9 @@ struct JpegDecoder::Libjpeg {
     bool created = false;
 };
 
-JpegDecoder::JpegDecoder() : m_jpeg(std::make_unique<Libjpeg>()) {
+JpegDecoder::JpegDecoder(int maxDimension)
+    : m_jpeg(std::make_unique<Libjpeg>()),
+      m_maxDimension(std::clamp(maxDimension, 1, kMaxDimension)) {
     Libjpeg& j = *m_jpeg;
     j.cinfo.err = jpeg_std_error(&j.error.pub);
     j.error.pub.error_exit = onError;
@@ -98,7 +101,7 @@ bool JpegDecoder::decode(QByteArrayView jpeg) {
     }
     const int width = int(cinfo->image_width);
     const int height = int(cinfo->image_height);
-    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension) {
+    if (width <= 0 || height <= 0 || width > m_maxDimension || height > m_maxDimension) {
         jpeg_abort_decompress(cinfo);
         m_error = u"picture size %1 x %2 out of range"_s.arg(width).arg(height);
         return false;

@@ -23,7 +23,8 @@ public:
     // Pictures larger than this are refused before any memory is taken.
     static constexpr int kMaxDimension = 8192;
 
-    JpegDecoder();
+    // `maxDimension` at most kMaxDimension: a smaller one refuses more.
+    explicit JpegDecoder(int maxDimension = kMaxDimension);
     ~JpegDecoder();
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
@@ -49,6 +50,7 @@ private:
     int m_rowCount = 0;
     QString m_error;
     int m_allocations = 0;
+    int m_maxDimension = kMaxDimension;
 };
 
 }  // namespace quorva::live

@@ -6,6 +6,25 @@
 
 #include <jerror.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVA_ARENA_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVA_ARENA_POISON 1
+#endif
+#endif
+#ifdef QUORVA_ARENA_POISON
+#include <sanitizer/asan_interface.h>
+// Under the address sanitizer the arena's free part is poisoned, so that a
+// copy or fill by libjpeg past what it was given, or into a picture's memory
+// after the picture ended, is reported.
+#define ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ARENA_POISON(p, n) ((void)(p), (void)(n))
+#define ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace quorva::live {
 
 namespace {
@@ -177,6 +196,7 @@ void* JpegMemory::take(j_common_ptr cinfo, std::size_t bytes) {
     if (m_block == m_blocks.size() && !grow(need)) outOfMemory(cinfo);
     std::byte* at = m_blocks[m_block].data.get() + m_used;
     m_used += need;
+    ARENA_UNPOISON(at, need);
     return at;
 }
 
@@ -190,6 +210,7 @@ bool JpegMemory::grow(std::size_t atLeast) {
     ++m_heapAllocations;
     b.size = size;
     m_total += size;
+    ARENA_POISON(b.data.get(), size);
     m_blocks.push_back(std::move(b));
     return true;
 }
@@ -203,6 +224,7 @@ void JpegMemory::reset() {
         m_total = 0;
         if (!grow(total)) m_blocks.clear();
     }
+    for (const Block& b : m_blocks) ARENA_POISON(b.data.get(), b.size);
     m_block = 0;
     m_used = 0;
 }

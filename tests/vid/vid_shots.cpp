@@ -12,6 +12,7 @@
 #include "setup/SetupImage.h"
 #include "sim/KvtDevice.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/common/FillBar.h"
 #include "ui/live/LiveWindow.h"
 #include "ui/live/ToolboxWindow.h"
 
@@ -48,6 +49,13 @@ int main(int argc, char** argv) {
         if (!shown.wait(5000)) return 1;
     vid.grab().save(folder + u"/vidf.png"_s);
     box.grab().save(folder + u"/toolboxf.png"_s);
+    // The progress fill half-way, as a slow picture shows it.
+    vid.stopLive();
+    auto* fill = vid.findChild<quorva::widgets::FillBar*>(u"LMDProgressFill1"_s);
+    fill->setQuietMs(0);
+    fill->setMaximum(100);
+    fill->setValue(50);
+    vid.findChild<QWidget*>(u"LMDGroupBox2"_s)->grab().save(folder + u"/vidf_progress.png"_s);
     QTest::mouseRelease(box.findChild<QPushButton*>(u"Button2"_s), Qt::LeftButton);
     return 0;
 }
