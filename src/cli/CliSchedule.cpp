@@ -97,9 +97,8 @@ void addScheduleCommands(CLI::App& root, Context& ctx) {
         ->required()
         ->type_name("OUT.png|OUT.svg")
         ->check(kPictureFile);
-    week->callback([&ctx, a] {
-        ctx.run([a] { return runSetupWeek(qs(a->in), qs(a->out)); }, true);
-    });
+    week->callback(
+        [&ctx, a] { ctx.run([a] { return runSetupWeek(qs(a->in), qs(a->out)); }, true); });
 }
 
 }  // namespace quorva::cli

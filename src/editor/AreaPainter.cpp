@@ -108,7 +108,8 @@ void paintVertexHandles(QPainter& p, const SetupData& data, int selected) {
     if (slot < 0 || slot >= kSlots) return;
     const std::int32_t* points =
         slot <= 1 ? mainArea(data, slot).points : alarmArea(data, slot).points;
-    const int count = slot <= 1 ? mainArea(data, slot).pointCount : alarmArea(data, slot).pointCount;
+    const int count =
+        slot <= 1 ? mainArea(data, slot).pointCount : alarmArea(data, slot).pointCount;
     const QColor colour = slotColour(slot);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -167,7 +168,8 @@ void paintRowSizes(QPainter& p, const SetupData& data, QPoint pointer) {
     const QRect expected = standingAt(pointer, sizes->expected);
     p.setPen(QPen(colour, 2));
     p.drawRect(expected);
-    const QString text = QStringLiteral("%1 x %2").arg(sizes->expected.width()).arg(sizes->expected.height());
+    const QString text =
+        QStringLiteral("%1 x %2").arg(sizes->expected.width()).arg(sizes->expected.height());
     const QFontMetrics fm(p.font());
     const QRect box = fm.boundingRect(text).adjusted(-2, 0, 2, 0);
     const QPoint at(pointer.x() - box.width() / 2,

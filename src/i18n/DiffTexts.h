@@ -10,18 +10,18 @@ namespace quorva::i18n {
 
 // The entries of the comparison's message table before its words.
 enum class DiffText : int {
-    SendTitle,        // "Setup senden"
-    SendButton,       // "Senden"
-    SendCancel,       // "Abbruch"
-    WillChange,       // "Senden ändert im KVT %1 Einstellung(en):"
-    Same,             // "Das Setup im KVT stimmt mit diesem Setup überein."
-    Unreadable,       // "Das Setup im KVT konnte nicht gelesen werden. Trotzdem senden?"
-    UnsavedTitle,     // "Nicht gesendete Änderungen"
-    Unsaved,          // "%1 Änderung(en) am Setup sind weder gesendet noch gespeichert:"
-    UnsavedSend,      // "Senden"
-    UnsavedSave,      // "Speichern"
-    UnsavedDiscard,   // "Verwerfen"
-    UnsavedCancel,    // "Abbrechen"
+    SendTitle,       // "Setup senden"
+    SendButton,      // "Senden"
+    SendCancel,      // "Abbruch"
+    WillChange,      // "Senden ändert im KVT %1 Einstellung(en):"
+    Same,            // "Das Setup im KVT stimmt mit diesem Setup überein."
+    Unreadable,      // "Das Setup im KVT konnte nicht gelesen werden. Trotzdem senden?"
+    UnsavedTitle,    // "Nicht gesendete Änderungen"
+    Unsaved,         // "%1 Änderung(en) am Setup sind weder gesendet noch gespeichert:"
+    UnsavedSend,     // "Senden"
+    UnsavedSave,     // "Speichern"
+    UnsavedDiscard,  // "Verwerfen"
+    UnsavedCancel,   // "Abbrechen"
 };
 inline constexpr int kDiffTextCount = static_cast<int>(DiffText::UnsavedCancel) + 1;
 inline constexpr int kDiffFirstTerm = kDiffTextCount;

@@ -15,7 +15,7 @@ inline constexpr int kCounters = 4;
 enum class CounterGrouping { Hour, Day };
 
 struct CounterSeries {
-    std::vector<std::uint32_t> in;   // 24 hours or 31 days
+    std::vector<std::uint32_t> in;  // 24 hours or 31 days
     std::vector<std::uint32_t> out;
 };
 

@@ -33,8 +33,8 @@ const QColor kHourLine(120, 120, 120);
 }  // namespace
 
 WeekTexts defaultWeekTexts() {
-    return {{u"Montag"_s, u"Dienstag"_s, u"Mittwoch"_s, u"Donnerstag"_s, u"Freitag"_s,
-             u"Samstag"_s, u"Sonntag"_s},
+    return {{u"Montag"_s, u"Dienstag"_s, u"Mittwoch"_s, u"Donnerstag"_s, u"Freitag"_s, u"Samstag"_s,
+             u"Sonntag"_s},
             u"Setup"_s,
             u"Alarmbereich %1"_s,
             u"Setup 1"_s,
@@ -100,7 +100,8 @@ void paintWeek(QPainter& painter, const WeekModel& model, const WeekTexts& texts
             painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text);
             const auto fillOf = [&](int q) {
                 if (row == 0)
-                    return model.twilight ? twilightColour() : setupColour(model.activeSetups(d, q));
+                    return model.twilight ? twilightColour()
+                                          : setupColour(model.activeSetups(d, q));
                 const SetupBits armed = model.armedBy(row - 1, d, q);
                 return model.twilight && armed ? twilightColour() : setupColour(armed);
             };

@@ -17,14 +17,14 @@ class QPainter;
 namespace quorva::schedule {
 
 struct WeekTexts {
-    QStringList days;     // seven names, day 0 first
-    QString setupRow;     // label of a day's setup row
-    QString areaRow;      // label of an alarm area row, %1 = area number
-    QString setup1;       // legend: setup 1 active / arming
-    QString setup2;       // legend: setup 2
-    QString both;         // legend: both setups
-    QString none;         // legend: no setup / not armed
-    QString twilight;     // legend: the twilight-switch contact decides
+    QStringList days;  // seven names, day 0 first
+    QString setupRow;  // label of a day's setup row
+    QString areaRow;   // label of an alarm area row, %1 = area number
+    QString setup1;    // legend: setup 1 active / arming
+    QString setup2;    // legend: setup 2
+    QString both;      // legend: both setups
+    QString none;      // legend: no setup / not armed
+    QString twilight;  // legend: the twilight-switch contact decides
 };
 
 // The program's own texts.

@@ -30,7 +30,9 @@ public:
 
     bool differsFromDevice(const SetupData& now) const;
     bool differsFromFile(const SetupData& now) const;
-    bool atRisk(const SetupData& now) const { return differsFromDevice(now) && differsFromFile(now); }
+    bool atRisk(const SetupData& now) const {
+        return differsFromDevice(now) && differsFromFile(now);
+    }
 
     // What would be lost: against the device's setup when one is known,
     // otherwise against the file's.

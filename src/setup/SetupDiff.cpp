@@ -295,8 +295,7 @@ void diffTracking(Differ& d, const GlobalBlock& b, const GlobalBlock& a) {
         d.add(name + w[T::DomeUser], counted(bd + 5, 20), counted(ad + 5, 20));
         d.secret(name + w[T::DomePassword], bd + 26, ad + 26, 20);
         d.number(name + w[T::HomePreset], b.homePosition[2 * dome], a.homePosition[2 * dome]);
-        d.number(name + w[T::HomeTime], b.homePosition[2 * dome + 1],
-                 a.homePosition[2 * dome + 1]);
+        d.number(name + w[T::HomeTime], b.homePosition[2 * dome + 1], a.homePosition[2 * dome + 1]);
     }
     for (int zone = 0; zone < 256; ++zone)
         d.add(w[T::TrackingZone].arg(zone + 1).arg(zone / 16 + 1).arg(zone % 16 + 1),

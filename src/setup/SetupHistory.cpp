@@ -50,12 +50,14 @@ std::uint32_t wordAt(const unsigned char* bytes, std::size_t word) {
 }  // namespace
 
 QStringList defaultStepNames() {
-    return {u"Polygon zeichnen"_s,   u"Vollbild für M1"_s,   u"Fläche löschen"_s,
-            u"Eckpunkt verschieben"_s, u"Eckpunkt einfügen"_s, u"Eckpunkt löschen"_s,
-            u"Referenzobjekt"_s,     u"Parameter"_s,          u"Zählzone"_s,
-            u"Zeitzonen editieren"_s, u"Alarmmanagement"_s,   u"Wärmebildkamera"_s,
-            u"Tracking"_s,           u"Zeitzone kopieren"_s,  u"Defaultwerte laden"_s,
-            u"Änderung"_s};
+    return {u"Polygon zeichnen"_s,   u"Vollbild für M1"_s,
+            u"Fläche löschen"_s,     u"Eckpunkt verschieben"_s,
+            u"Eckpunkt einfügen"_s,  u"Eckpunkt löschen"_s,
+            u"Referenzobjekt"_s,     u"Parameter"_s,
+            u"Zählzone"_s,           u"Zeitzonen editieren"_s,
+            u"Alarmmanagement"_s,    u"Wärmebildkamera"_s,
+            u"Tracking"_s,           u"Zeitzone kopieren"_s,
+            u"Defaultwerte laden"_s, u"Änderung"_s};
 }
 
 // ---- SetupDelta --------------------------------------------------------------
@@ -82,7 +84,8 @@ SetupDelta SetupDelta::between(const SetupData& before, const SetupData& after) 
             d.m_after.push_back(wordAt(b, w));
             ++w;
         }
-        d.m_runs.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(w - first)});
+        d.m_runs.push_back(
+            {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(w - first)});
     }
     d.m_runs.shrink_to_fit();
     d.m_before.shrink_to_fit();
@@ -94,7 +97,8 @@ void SetupDelta::apply(SetupData& data, const std::vector<std::uint32_t>& words)
     auto* bytes = reinterpret_cast<unsigned char*>(&data);
     std::size_t at = 0;
     for (const Run& r : m_runs) {
-        std::memcpy(bytes + 4 * std::size_t(r.firstWord), words.data() + at, 4 * std::size_t(r.count));
+        std::memcpy(bytes + 4 * std::size_t(r.firstWord), words.data() + at,
+                    4 * std::size_t(r.count));
         at += r.count;
     }
 }
