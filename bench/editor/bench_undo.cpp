@@ -17,11 +17,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "core/Prompts.h"
 #include "editor/VertexRules.h"
 #include "i18n/MessageTable.h"
 #include "setup/SetupData.h"
 #include "setup/SetupHistory.h"
+#include "support/SilentPrompts.h"
 #include "ui/editor/AreaEditor.h"
 
 using namespace Qt::StringLiterals;
@@ -56,26 +56,6 @@ void edit(SetupData& d, int n) {
     }
     editor::nudgeVertex(r, n % kMaxPoints, (n % 2) ? 1 : -1, 0);
 }
-
-class NoPrompts : public Prompts {
-public:
-    void message(Icon, const QString&, const QString&) override {}
-    bool ask(const QString&, const QString&) override { return true; }
-    bool askWarning(const QString&, const QString&) override { return true; }
-    bool askDefaultNo(const QString&, const QString&) override { return true; }
-    bool confirm(const QString&, const QString&) override { return true; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    FileChoice openFile(const QString&, const QString&, const QStringList&, int) override {
-        return {};
-    }
-    FileChoice saveFile(const QString&, const QString&, const QStringList&, int,
-                        const QString&) override {
-        return {};
-    }
-};
 
 // Undo then redo of a one-vertex step.
 void BM_UndoRedoVertexStep(benchmark::State& state) {
@@ -154,7 +134,7 @@ void BM_UndoRedoWithEditorRefresh(benchmark::State& state) {
     auto data = largestSetup();
     data->currentSlot = 2;
     i18n::MessageTable messages(30);
-    NoPrompts prompts;
+    bench::SilentPrompts prompts(true);
     SetupHistory history(*data);
     AreaEditor editor(*data, messages, prompts);
     editor.setHistory(&history);
@@ -180,7 +160,7 @@ void BM_VertexDragStep(benchmark::State& state) {
     auto data = largestSetup();
     data->currentSlot = 2;
     i18n::MessageTable messages(30);
-    NoPrompts prompts;
+    bench::SilentPrompts prompts(true);
     SetupHistory history(*data);
     AreaEditor editor(*data, messages, prompts);
     editor.setHistory(&history);

@@ -33,10 +33,10 @@
 #include "CountingAlloc.h"
 #include "core/DeviceLink.h"
 #include "core/LinkReconnect.h"
-#include "core/Prompts.h"
 #include "i18n/MessageTable.h"
 #include "setup/SetupData.h"
 #include "setup/SetupImage.h"
+#include "support/SilentPrompts.h"
 #include "ui/live/LiveWindow.h"
 
 using namespace Qt::StringLiterals;
@@ -125,32 +125,6 @@ public:
 private:
     int m_depth = 0;
     int m_paintDepth = 0;
-};
-
-// A box during the soak means live did not carry on by itself: it is printed
-// and counted, and the run goes on.
-class CountingPrompts : public quorva::Prompts {
-public:
-    int boxes = 0;
-    void message(Icon, const QString& title, const QString& text) override {
-        ++boxes;
-        say(u"box: %1: %2"_s.arg(title, text));
-    }
-    bool ask(const QString&, const QString&) override { return false; }
-    bool askWarning(const QString&, const QString&) override { return false; }
-    bool askDefaultNo(const QString&, const QString&) override { return false; }
-    bool confirm(const QString&, const QString&) override { return false; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    FileChoice openFile(const QString&, const QString&, const QStringList&, int) override {
-        return {};
-    }
-    FileChoice saveFile(const QString&, const QString&, const QStringList&, int,
-                        const QString&) override {
-        return {};
-    }
 };
 
 // Qt's own cost of repainting a widget tree of the live view's shape: a
@@ -281,7 +255,12 @@ int main(int argc, char** argv) {
     quorva::LinkReconnector reconnector(link);
     reconnector.setTarget(u"127.0.0.1"_s, port);
     reconnector.setEnabled(true);
-    CountingPrompts prompts;
+    // A box during the soak means live did not carry on by itself: it is
+    // printed and counted, and the run goes on.
+    bench::SilentPrompts prompts(false);
+    prompts.onMessage = [](const QString& title, const QString& text) {
+        say(u"box: %1: %2"_s.arg(title, text));
+    };
     quorva::i18n::MessageTable messages(10);
     messages.set(0, u"no connection"_s);
 

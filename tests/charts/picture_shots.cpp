@@ -8,9 +8,9 @@
 #include <QRadioButton>
 
 #include "charts/CounterFixture.h"
-#include "core/Prompts.h"
 #include "i18n/MessageTable.h"
 #include "setup/SetupData.h"
+#include "support/ScriptedPrompts.h"
 #include "ui/records/CounterChartWindow.h"
 #include "ui/schedule/TimeZoneEditor.h"
 #include "ui/schedule/WeekViewWindow.h"
@@ -18,26 +18,6 @@
 using namespace quorva;
 
 namespace {
-
-class NoPrompts : public Prompts {
-public:
-    void message(Icon, const QString&, const QString&) override {}
-    bool ask(const QString&, const QString&) override { return false; }
-    bool askWarning(const QString&, const QString&) override { return false; }
-    bool askDefaultNo(const QString&, const QString&) override { return false; }
-    bool confirm(const QString&, const QString&) override { return false; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    FileChoice openFile(const QString&, const QString&, const QStringList&, int) override {
-        return {};
-    }
-    FileChoice saveFile(const QString&, const QString&, const QStringList&, int,
-                        const QString&) override {
-        return {};
-    }
-};
 
 // Office hours on weekdays in setup 1, nights and the weekend in setup 2,
 // an overlap on Friday evening; alarm areas 1 and 2 in setup 1, 1 and 3 in setup 2.
@@ -62,7 +42,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
-    NoPrompts prompts;
+    // No question is expected while the pictures are made; one would be answered No.
+    test::ScriptedPrompts prompts;
 
     auto data = std::make_unique<SetupData>();
     officeWeek(*data);

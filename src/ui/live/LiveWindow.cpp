@@ -278,7 +278,7 @@ void LiveWindow::applyStatus(const live::LiveStatus& status) {
 
 void LiveWindow::onProgress(int value, int maximum) {
     // The bar keeps a maximum of at least 1 and the value within it.
-    if (m_progress->maximum() != std::max(maximum, 1)) m_progress->setMaximum(maximum);
+    m_progress->setMaximum(maximum);
     m_progress->setValue(value);
 }
 
