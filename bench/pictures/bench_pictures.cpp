@@ -96,7 +96,8 @@ void BM_CounterChartPng(benchmark::State& state) {
     int day = 0;
     for (auto _ : state) {
         // A new day each time, so that every run rebuilds the charts.
-        picture.setData(counterChartData(counters, CounterMonth::A, 0, grouping, day));
+        picture.setData(
+            counterChartData(counters, CounterMonth::A, 0, grouping, day, QDate(2026, 12, 13)));
         day = (day + 1) % kCounterDays;
         image.fill(Qt::white);
         QPainter p(&image);
@@ -115,7 +116,8 @@ void BM_CounterChartSvg(benchmark::State& state) {
     charts::CounterChartPicture picture;
     int day = 0;
     for (auto _ : state) {
-        picture.setData(counterChartData(counters, CounterMonth::A, 0, grouping, day));
+        picture.setData(
+            counterChartData(counters, CounterMonth::A, 0, grouping, day, QDate(2026, 12, 13)));
         day = (day + 1) % kCounterDays;
         const QByteArray svg = paintSvg(charts::CounterChartPicture::size(), picture.heading(),
                                         [&](QPainter& p) { picture.paint(p); });

@@ -1,7 +1,11 @@
 #include "app/HistoryMenu.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QUndoView>
@@ -12,10 +16,32 @@
 using namespace Qt::StringLiterals;
 
 namespace quorva {
+namespace {
+
+enum class HistoryKey { None, Undo, Redo };
+
+HistoryKey historyKey(const QKeyEvent& key) {
+    const QKeyCombination k = key.keyCombination();
+    if (k == QKeyCombination(Qt::CTRL, Qt::Key_Z)) return HistoryKey::Undo;
+    if (k == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z) ||
+        k == QKeyCombination(Qt::CTRL, Qt::Key_Y))
+        return HistoryKey::Redo;
+    return HistoryKey::None;
+}
+
+// The text field of a line edit or a spin box.
+QLineEdit* fieldOf(QObject* object) {
+    if (auto* edit = qobject_cast<QLineEdit*>(object)) return edit;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(object))
+        return spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+}  // namespace
 
 HistoryMenu::HistoryMenu(QMainWindow& window, QMenu& menu, SetupHistory& history,
                          const i18n::MessageTable& messages)
-    : QObject(&window), m_history(history), m_messages(messages) {
+    : QObject(&window), m_window(window), m_history(history), m_messages(messages) {
     menu.addSeparator();
     m_undo = menu.addAction(QString());
     m_undo->setObjectName(u"Undo1"_s);
@@ -46,10 +72,38 @@ HistoryMenu::HistoryMenu(QMainWindow& window, QMenu& menu, SetupHistory& history
         // A hidden main window hides its docks too; only the operator's close unchecks.
         if (!visible && m_dock->isHidden()) m_show->setChecked(false);
     });
+    // Fields take the keys before a shortcut sees them; the filter decides
+    // first. It looks at key and focus events only.
+    qApp->installEventFilter(this);
     QUndoStack* stack = history.stack();
     connect(stack, &QUndoStack::indexChanged, this, &HistoryMenu::updateTexts);
     connect(stack, &QUndoStack::cleanChanged, this, &HistoryMenu::updateTexts);
     updateTexts();
+}
+
+bool HistoryMenu::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::FocusOut)
+        return false;
+    QLineEdit* field = fieldOf(watched);
+    if (!field || field->window() != &m_window) return false;
+    // Leaving a field ends its typing: from then on the keys undo the setup.
+    if (type == QEvent::FocusOut) {
+        field->setModified(false);
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const HistoryKey which = historyKey(*key);
+    if (which == HistoryKey::None || field->isModified()) return false;
+    // Claimed here, so that the field's own undo never runs; the key press
+    // that follows undoes or redoes the setup.
+    if (type == QEvent::ShortcutOverride) {
+        key->accept();
+        return true;
+    }
+    QAction* action = which == HistoryKey::Undo ? m_undo : m_redo;
+    if (action->isEnabled()) action->trigger();
+    return true;
 }
 
 QString HistoryMenu::text(int entry, const QString& builtIn) const {

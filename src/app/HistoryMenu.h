@@ -3,11 +3,17 @@
 // "Wiederholen: <step>" (Ctrl+Shift+Z, Ctrl+Y) and "Verlauf anzeigen", which
 // shows the list of steps in a dock at the main window's side. The texts are
 // main window message entries, so they follow the language file.
+//
+// The keys undo the setup wherever the focus is in the main window, a number
+// field included: a line edit would otherwise take them for its own text.
+// Only while a text is being typed into a field do they act on that text,
+// until the field is left.
 
 #include <QObject>
 
 class QAction;
 class QDockWidget;
+class QEvent;
 class QMainWindow;
 class QMenu;
 class QUndoView;
@@ -41,10 +47,14 @@ public:
     QAction* historyAction() const { return m_show; }
     QUndoView* view() const { return m_view; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString text(int entry, const QString& builtIn) const;
     void updateTexts();
 
+    QMainWindow& m_window;
     SetupHistory& m_history;
     const i18n::MessageTable& m_messages;
     QAction* m_undo = nullptr;

@@ -91,6 +91,7 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
         chart.showCounters(session.link.uploadArea().first(kCounterDataSize));
     });
     relabeler.attach(i18n::Section::ChartF, &chart).setAfterApply([this] { chart.applyTexts(); });
+    chart.setClock([&s] { return s.now(); });
     time.setPrompts(&prompts, s.programFolder);
     attachSetupEditors();
     attachHistory();
@@ -104,6 +105,7 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
 void ProgramWindows::attachHistory() {
     session.history.reset();
     draw.setHistory(&session.history);
+    draw.setAreaWords(&session.language.messages(i18n::Section::DiffF));
     auto stepOnClose = [this](QDialog* dialog, EditStep step) {
         auto commit = [this, step] { session.history.commit(step); };
         QObject::connect(dialog, &QDialog::finished, &session.history, commit);

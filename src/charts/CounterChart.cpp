@@ -66,7 +66,8 @@ CounterChartPicture::CounterChartPicture(CounterChartTexts texts) : m_texts(std:
         p.chart->addSeries(series);
         p.x = new QBarCategoryAxis;
         p.y = new QValueAxis;
-        p.y->setLabelFormat(u"%d"_s);
+        // Ticks stand on whole counts only (the range and tick count below).
+        p.y->setLabelFormat(u"%.0f"_s);
         p.chart->addAxis(p.x, Qt::AlignBottom);
         p.chart->addAxis(p.y, Qt::AlignLeft);
         // After addAxis: the chart's theme sets the axes' fonts there.
@@ -118,12 +119,13 @@ QString CounterChartPicture::heading() const {
 void CounterChartPicture::rebuild() {
     m_heading->setText(heading());
     const bool hours = m_data.grouping == CounterGrouping::Hour;
-    const int groups = hours ? 24 : kCounterDays;
+    const int groups = hours ? 24 : m_data.days;
     QStringList categories;
     for (int g = 0; g < groups; ++g)
         categories << (hours ? u"%1"_s.arg(g, 2, 10, QChar(u'0')) : QString::number(g + 1));
-    // One scale for all four, at least 1 so that an empty month draws an axis.
-    const qreal top = std::max<std::uint32_t>(m_data.largest(), 1);
+    // One scale for all four, with whole-number ticks a round step apart and
+    // the top a tick at or above the largest bar; an empty month draws 0..1.
+    const CountAxis axis = countAxis(m_data.largest());
     for (int c = 0; c < kCounters; ++c) {
         Parts& p = m_parts[std::size_t(c)];
         p.chart->setTitle(m_texts.counter.arg(c + 1));
@@ -141,7 +143,8 @@ void CounterChartPicture::rebuild() {
         p.out->append(out);
         if (p.x->categories() != categories) p.x->setCategories(categories);
         p.x->setTitleText(hours ? m_texts.hours : m_texts.days);
-        p.y->setRange(0, top);
+        p.y->setRange(0, qreal(axis.top));
+        p.y->setTickCount(axis.ticks());
     }
     // The charts lay themselves out on posted events; a picture drawn before
     // the event loop runs again must see the finished layout.

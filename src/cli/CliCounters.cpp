@@ -121,7 +121,8 @@ int runCountersChart(const DeviceOptions& options, const QString& monthLetter, c
     const int day0 = day > 0 ? day - 1 : firstDayWithCounts(counters, month, setup - 1);
     charts::CounterChartPicture chart;
     chart.setData(counterChartData(counters, month, setup - 1,
-                                   hours ? CounterGrouping::Hour : CounterGrouping::Day, day0));
+                                   hours ? CounterGrouping::Hour : CounterGrouping::Day, day0,
+                                   QDate::currentDate()));
     if (const QString error = chart.save(out); !error.isEmpty()) {
         printError(u"quorva-cli: "_s + error);
         return kExitFailed;

@@ -1,10 +1,23 @@
 #include "editor/PolygonTool.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "editor/EditorLog.h"
 
 namespace quorva::editor {
+namespace {
+
+// A press this close to a point is that point: a held press or a click on a
+// point a moment ago seldom lands on its very pixel.
+constexpr int kSamePointPixels = 2;
+
+bool samePoint(QPoint a, QPoint b) {
+    return std::abs(a.x() - b.x()) <= kSamePointPixels &&
+           std::abs(a.y() - b.y()) <= kSamePointPixels;
+}
+
+}  // namespace
 
 PolygonTool::PolygonTool(SetupData& data, int finishMs, QObject* parent)
     : QObject(parent), m_data(data) {
@@ -41,6 +54,19 @@ bool PolygonTool::cancel() {
 void PolygonTool::press(QPoint p) {
     m_timer.stop();
     if (!m_drawing) return;
+    if (m_drawCount > 0) {
+        // A press on the last point adds nothing; held, it ends the polygon.
+        if (samePoint(p, drawPoint(m_drawCount - 1))) {
+            if (m_drawCount >= 2) m_timer.start();
+            return;
+        }
+        // A press on the first point closes the polygon, which joins its last
+        // point to its first anyway: that point is not added a second time.
+        if (m_drawCount >= 2 && samePoint(p, drawPoint(0))) {
+            finish();
+            return;
+        }
+    }
     m_drawPoints[2 * m_drawCount] = p.x();
     m_drawPoints[2 * m_drawCount + 1] = p.y();
     ++m_drawCount;
@@ -69,9 +95,9 @@ void PolygonTool::release() {
 
 void PolygonTool::finish() {
     m_timer.stop();
-    // The timer only runs from the second point on; a finish with fewer
-    // points (finish() is public) does nothing, as a held first press does.
-    if (!m_drawing || m_drawCount < 2) return;
+    // An area needs three points: with fewer, a held press or a click on the
+    // first point does nothing and the drawing goes on.
+    if (!m_drawing || m_drawCount < kMinPolygonPoints) return;
     m_drawing = false;
     const int setup = m_data.currentSetup;
     const int slot = m_data.currentSlot;

@@ -1,7 +1,9 @@
 #pragma once
 // The polygon tool: points are added by presses, a press held on the last
-// point ends the polygon and stores it in the selected slot. While drawing,
-// the entry after the fixed points follows the pointer.
+// point or a press on the first point ends the polygon and stores it in the
+// selected slot. A press on the point just set adds nothing, so a polygon
+// never holds the same point twice in a row nor its first point again at its
+// end. While drawing, the entry after the fixed points follows the pointer.
 
 #include <QObject>
 #include <QPoint>
@@ -13,6 +15,9 @@
 #include "setup/SetupData.h"
 
 namespace quorva::editor {
+
+// Fewer points make no area: such a polygon is not stored.
+inline constexpr int kMinPolygonPoints = 3;
 
 class PolygonTool : public QObject {
     Q_OBJECT

@@ -38,7 +38,7 @@ enum class Section : int {
 inline constexpr int kSectionCount = 20;
 
 // A text is cut after this many characters; a section keeps at most this many
-// text lines (the largest window, the area editor, uses 187).
+// text lines (the largest window, the area editor, uses 188).
 inline constexpr int kMaxTextLength = 99;
 inline constexpr int kMaxSectionLines = 198;
 
@@ -53,11 +53,11 @@ struct SectionInfo {
 
 // clang-format off
 inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
-    {Section::Unit1,      u"#UNIT1#",    u"Form1",     u"MainWindow",           106,  50},
+    {Section::Unit1,      u"#UNIT1#",    u"Form1",     u"MainWindow",           108,  50},
     {Section::AlarmF,     u"#AlarmF#",   u"TAlarmF",   u"AlarmDialog",           68,  20},
     {Section::CopyF,      u"#CopyF#",    u"TCopyF",    u"CopyZoneDialog",        12,   5},
     {Section::CPassF,     u"#CPassF#",   u"TCPassF",   u"ChangePasswordDialog",   6,   0},
-    {Section::DrawF,      u"#DrawF#",    u"TDrawF",    u"AreaEditor",           187,  30},
+    {Section::DrawF,      u"#DrawF#",    u"TDrawF",    u"AreaEditor",           188,  30},
     {Section::FirmF,      u"#FirmF#",    u"TFirmF",    u"FirmwareDialog",        15,  10},
     {Section::InfoF,      u"#InfoF#",    u"TInfoF",    u"InfoDialog",             9,   0},
     {Section::NetConF,    u"#NetConF#",  u"TNetConF",  u"DeviceSettingsWindow",  80,  15},

@@ -89,6 +89,9 @@ constexpr auto kUnit1 = [] {
                 u"August1", u"September1", u"Oktober1", u"November1", u"Dezember1"});
     // Undo, redo, the history list and the names of the undo steps.
     t.messages(87, 106, 30);
+    // The tool buttons of tracking and the DVR, which have no menu item (the
+    // thermal camera's hint is the thermal window's title).
+    t.hints(107, {u"ToolButton21", u"ToolButton24"});
     return t.sorted();
 }();
 
@@ -193,6 +196,7 @@ constexpr auto kDrawF = [] {
                  u"LMDGroupBox3", u"LMDSimpleLabel81", u"LMDSimpleLabel82"});
     t.items(172, u"ListBox1", 14);
     t.caps(186, {u"LMDSimpleLabel83", u"LMDSimpleLabel85"});
+    t.cap(188, u"PolygonHint");
     return t.sorted();
 }();
 

@@ -41,7 +41,8 @@ WeekTexts defaultWeekTexts() {
             u"Setup 2"_s,
             u"Setup 1 + 2"_s,
             u"inaktiv / nicht scharf"_s,
-            u"Dämmerungsschalter aktiv"_s};
+            u"Dämmerungsschalter aktiv"_s,
+            u"Wochenansicht"_s};
 }
 
 QSize weekPictureSize() {
@@ -151,7 +152,7 @@ void paintWeek(QPainter& painter, const WeekModel& model, const WeekTexts& texts
 }
 
 QString saveWeekPicture(const QString& path, const WeekModel& model, const WeekTexts& texts) {
-    return savePicture(path, weekPictureSize(), u"Week"_s,
+    return savePicture(path, weekPictureSize(), texts.title,
                        [&](QPainter& p) { paintWeek(p, model, texts); });
 }
 

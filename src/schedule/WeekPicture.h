@@ -25,6 +25,7 @@ struct WeekTexts {
     QString both;      // legend: both setups
     QString none;      // legend: no setup / not armed
     QString twilight;  // legend: the twilight-switch contact decides
+    QString title;     // the picture's title (an SVG's <title>)
 };
 
 // The program's own texts.

@@ -121,10 +121,11 @@ std::size_t SetupDelta::bytes() const {
 
 class SetupHistory::Step : public QUndoCommand {
 public:
-    Step(SetupHistory& history, EditStep kind, SetupDelta delta)
-        : QUndoCommand(history.stepName(kind)),
+    Step(SetupHistory& history, EditStep kind, const QString& name, int joinKey, SetupDelta delta)
+        : QUndoCommand(name.isEmpty() ? history.stepName(kind) : name),
           m_history(history),
           m_kind(kind),
+          m_joinKey(joinKey),
           m_delta(std::move(delta)) {}
 
     // The edit is already in the setup when the step is pushed.
@@ -137,9 +138,26 @@ public:
     }
     void undo() override { m_history.applied(m_delta, false); }
 
-    int id() const override { return m_kind == EditStep::Parameters ? int(m_kind) : -1; }
+    // Only steps of one id are offered to join; the id of a keyed step lies
+    // above every kind's.
+    int id() const override {
+        if (m_joinKey >= 0) return kEditStepCount + m_joinKey;
+        return m_kind == EditStep::Parameters ? int(m_kind) : -1;
+    }
     bool mergeWith(const QUndoCommand* other) override {
         const auto* later = static_cast<const Step*>(other);
+        if (later->m_kind != m_kind) return false;
+        if (m_joinKey >= 0) {
+            // The words may differ (a nudge left, then one up): the joined
+            // step goes from the setup before this one to the setup now.
+            const SetupData& now = *m_history.m_last;
+            auto before = std::make_unique<SetupData>(now);
+            later->m_delta.applyBefore(*before);
+            m_delta.applyBefore(*before);
+            m_delta = SetupDelta::between(*before, now);
+            setObsolete(m_delta.empty());
+            return true;
+        }
         if (!m_delta.sameWords(later->m_delta)) return false;
         m_delta.takeAfter(later->m_delta);
         return true;
@@ -150,6 +168,7 @@ public:
 private:
     SetupHistory& m_history;
     EditStep m_kind;
+    int m_joinKey;
     SetupDelta m_delta;
     bool m_first = true;
 };
@@ -165,11 +184,11 @@ SetupHistory::~SetupHistory() {
     m_stack.clear();
 }
 
-bool SetupHistory::commit(EditStep step) {
+bool SetupHistory::commit(EditStep step, const QString& name, int joinKey) {
     SetupDelta delta = SetupDelta::between(*m_last, m_data);
     if (delta.empty()) return false;
     delta.applyAfter(*m_last);
-    m_stack.push(new Step(*this, step, std::move(delta)));
+    m_stack.push(new Step(*this, step, name, joinKey, std::move(delta)));
     return true;
 }
 

@@ -86,10 +86,14 @@ public:
     const QUndoStack* stack() const { return &m_stack; }
 
     // Records whatever changed since the last step as one step named after
-    // `step`; false, with nothing pushed, when nothing changed. A Parameters
-    // step that changes the same words as the step before it joins that step
-    // (a spin box stepped ten times is one step).
-    bool commit(EditStep step);
+    // `step`, or `name` when one is given ("Empfindlichkeit, Hauptbereich 1");
+    // false, with nothing pushed, when nothing changed. A Parameters step that
+    // changes the same words as the step before it joins that step (a spin
+    // box stepped ten times is one step). A step with a `joinKey` of 0 or more
+    // joins the step before it when that has the same kind and key (the
+    // nudges of one vertex by the arrow keys); a joined step that ends where
+    // its first began is dropped.
+    bool commit(EditStep step, const QString& name = {}, int joinKey = -1);
     // A new setup was loaded: the history starts again from it.
     void reset();
 

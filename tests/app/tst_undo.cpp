@@ -1,15 +1,17 @@
 // Undo and redo through the windows: a vertex drag, insert, delete and nudge
-// in the area editor, each one step named in the "Bearbeiten" menu; Ctrl+Z,
-// Ctrl+Y and Ctrl+Shift+Z; a dialog's "Übernehmen"; loading the defaults;
+// in the area editor, each one step named in the "Bearbeiten" menu (nudges of
+// one vertex joined, parameters named by their control and area); Ctrl+Z,
+// Ctrl+Y and Ctrl+Shift+Z, from a number field too; a dialog's "Übernehmen"; loading the defaults;
 // a refused edit that leaves no step; the history list; opening a setup file
 // starting a new history; and the English captions.
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QCheckBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QUndoView>
 
@@ -63,6 +65,10 @@ private Q_SLOTS:
     void openingASetupFileStartsANewHistory();
     void historyListShowsTheSteps();
     void englishFileNamesTheSteps();
+    void nudgesOfOneVertexJoin();
+    void parameterStepsNameControlAndArea_data();
+    void parameterStepsNameControlAndArea();
+    void undoKeysReachTheSetupFromANumberField();
 
 private:
     static void showForm(AppFixture& app) {
@@ -131,21 +137,22 @@ void TestUndo::insertDeleteAndNudgeAreStepsOfTheirOwn() {
     QCOMPARE(app.windows->draw.selectedVertex(), 1);
     QCOMPARE(undo->text(), u"Rückgängig: Eckpunkt einfügen"_s);
 
+    // Nudges of one vertex in a row, whichever way, are one step.
     QTest::keyClick(s, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(s, Qt::Key_Down);
     QCOMPARE(vertexOf(app, 1), QPoint(190, 102));
-    QCOMPARE(app.session.history.stack()->count(), 3);
+    QCOMPARE(app.session.history.stack()->count(), 2);
     QCOMPARE(undo->text(), u"Rückgängig: Eckpunkt verschieben"_s);
 
     // A press on a vertex without a move selects it and makes no step.
     QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(300, 300));
     QCOMPARE(app.windows->draw.selectedVertex(), 3);
-    QCOMPARE(app.session.history.stack()->count(), 3);
+    QCOMPARE(app.session.history.stack()->count(), 2);
     QTest::keyClick(s, Qt::Key_Delete);
     QCOMPARE(pointCount(app), 4);
     QCOMPARE(undo->text(), u"Rückgängig: Eckpunkt löschen"_s);
 
-    for (int i = 0; i < 4; ++i) undo->trigger();
+    for (int i = 0; i < 3; ++i) undo->trigger();
     QCOMPARE(diffSetups(loaded, app.session.setup), QStringList());
     QCOMPARE(pointCount(app), 4);
     QVERIFY(!undo->isEnabled());
@@ -271,6 +278,137 @@ void TestUndo::englishFileNamesTheSteps() {
     QTest::keyClick(&app.form(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(action(app, u"Redo1"_s)->text(), u"Redo: Move vertex"_s);
     QCOMPARE(action(app, u"History1"_s)->text(), u"Show history"_s);
+}
+
+// Ten presses of an arrow key on one vertex are one step; another vertex
+// starts a step of its own; nudging back to where it began leaves no step.
+void TestUndo::nudgesOfOneVertexJoin() {
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    showForm(app);
+    loadSquare(app);
+    QWidget* s = surface(app);
+    QUndoStack* stack = app.session.history.stack();
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(300, 100));
+    QCOMPARE(app.windows->draw.selectedVertex(), 1);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(s, Qt::Key_Left);
+    QCOMPARE(vertexOf(app, 1), QPoint(290, 100));
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->text(0), u"Eckpunkt verschieben"_s);
+
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::keyClick(s, Qt::Key_Up);
+    QTest::keyClick(s, Qt::Key_Up);
+    QCOMPARE(vertexOf(app, 2), QPoint(300, 298));
+    QCOMPARE(stack->count(), 2);
+
+    action(app, u"Undo1"_s)->trigger();
+    QCOMPARE(vertexOf(app, 2), QPoint(300, 300));
+    QCOMPARE(vertexOf(app, 1), QPoint(290, 100));
+    action(app, u"Undo1"_s)->trigger();
+    QCOMPARE(vertexOf(app, 1), QPoint(300, 100));
+
+    // Out and back again: the joined step changes nothing and goes.
+    app.session.history.reset();
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(100, 300));
+    QTest::keyClick(s, Qt::Key_Right);
+    QTest::keyClick(s, Qt::Key_Down);
+    QTest::keyClick(s, Qt::Key_Up);
+    QTest::keyClick(s, Qt::Key_Left);
+    QCOMPARE(vertexOf(app, 3), QPoint(100, 300));
+    QCOMPARE(stack->count(), 0);
+    QVERIFY(!action(app, u"Undo1"_s)->isEnabled());
+}
+
+void TestUndo::parameterStepsNameControlAndArea_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("undoText");
+    // clang-format off
+    QTest::newRow("main area 1")  << u"Deutsch.txt"_s << 0 << u"LMDSpinEdit1"_s << u"Rückgängig: Empfindlichkeit, Hauptbereich 1"_s;
+    QTest::newRow("alarm area 1") << u"Deutsch.txt"_s << 2 << u"LMDSpinEdit3"_s << u"Rückgängig: Anzahl der Detektionen, Alarmbereich 1"_s;
+    QTest::newRow("a check box")  << u"Deutsch.txt"_s << 3 << u"LMDCheckBox5"_s << u"Rückgängig: Personenfilter, Alarmbereich 2"_s;
+    QTest::newRow("English")      << u"English.txt"_s << 1 << u"LMDSpinEdit1"_s << u"Undo: Sensitivity, main area 2"_s;
+    // clang-format on
+}
+
+void TestUndo::parameterStepsNameControlAndArea() {
+    QFETCH(QString, language);
+    QFETCH(int, slot);
+    QFETCH(QString, control);
+    QFETCH(QString, undoText);
+    AppFixture app({language, u"Language.ini"_s});
+    app.windows->applyLanguage(app.path(language));
+    showForm(app);
+    app.session.setup.setups[0].banks[0].alarmArea[slot].mode = 3;  // object detection
+    app.session.history.reset();
+    app.windows->draw.selectSlot(slot);
+    auto* w = app.windows->draw.findChild<QWidget*>(control);
+    QVERIFY(w && w->isVisible());
+    if (auto* check = qobject_cast<QCheckBox*>(w))
+        check->click();
+    else
+        QTest::keyClick(w, Qt::Key_Up);
+    QCOMPARE(app.session.history.stack()->count(), 1);
+    QCOMPARE(action(app, u"Undo1"_s)->text(), undoText);
+}
+
+// Ctrl+Z and the redo keys undo the setup while a number field has the focus,
+// unless a value is being typed into it; leaving the field ends that.
+void TestUndo::undoKeysReachTheSetupFromANumberField() {
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    showForm(app);
+    app.windows->draw.selectSlot(0);
+    app.session.history.reset();
+    std::int32_t& sensitivity =
+        app.session.setup.setups[0].banks[0].mainArea[0].referenceObject[0].sensitivity;
+    sensitivity = 5;
+    app.windows->draw.refreshPanels();
+    app.session.history.reset();
+    auto* spin = app.windows->draw.findChild<QSpinBox*>(u"LMDSpinEdit1"_s);
+    QVERIFY(spin);
+    spin->setFocus();
+    QTRY_VERIFY(spin->hasFocus());
+    QUndoStack* stack = app.session.history.stack();
+
+    QTest::keyClick(spin, Qt::Key_Up);
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(sensitivity, 7);
+    QCOMPARE(stack->count(), 1);
+    QTest::keyClick(spin, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(sensitivity, 5);
+    QCOMPARE(spin->value(), 5);
+    QCOMPARE(stack->index(), 0);
+    QTest::keyClick(spin, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(sensitivity, 7);
+    QCOMPARE(spin->value(), 7);
+    QTest::keyClick(spin, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(sensitivity, 5);
+    QTest::keyClick(spin, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(sensitivity, 7);
+    QVERIFY(spin->hasFocus());
+
+    // Typed into: the keys act on the text, not on the setup.
+    spin->selectAll();
+    QTest::keyClicks(spin, u"3"_s);
+    QCOMPARE(spin->text(), u"3"_s);
+    const int typed = stack->index();
+    QTest::keyClick(spin, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(spin->text(), u"7"_s);
+    QVERIFY(stack->index() >= typed);
+    QCOMPARE(sensitivity, 7);
+
+    // Left and come back: the keys undo the setup again.
+    app.windows->draw.findChild<QWidget*>(u"LMDSpinEdit2"_s)->setFocus();
+    spin->setFocus();
+    QTRY_VERIFY(spin->hasFocus());
+    const int before = stack->index();
+    QTest::keyClick(spin, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(stack->index(), before - 1);
+    QCOMPARE(sensitivity, 5);
+    QVERIFY(app.prompts.unexpected.isEmpty());
 }
 
 QTEST_MAIN(TestUndo)

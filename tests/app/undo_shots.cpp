@@ -1,7 +1,9 @@
 // Renders the main window with the area editor and the history list after a
-// few edits, the "Bearbeiten" menu, and the size preview on hover, into PNG
-// files for a look by eye:
+// few edits, the "Bearbeiten" menu, the size preview on hover, a parameter
+// step in the history and a polygon being drawn, into PNG files for a look by
+// eye:
 // undo_shots OUTDIR
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLinearGradient>
@@ -72,5 +74,25 @@ int main(int argc, char** argv) {
     QTest::mouseMove(refs, QPoint(620, 470));
     QTest::qWait(100);
     fx.windows->draw.grab().save(out + u"/size_hover.png"_s);
+
+    // A parameter step names its control and its area in the history.
+    auto* sensitivity = fx.windows->draw.findChild<QWidget*>(u"LMDSpinEdit1"_s);
+    sensitivity->setFocus();
+    QTest::keyClick(sensitivity, Qt::Key_Up);
+    QTest::keyClick(sensitivity, Qt::Key_Up);
+    QTest::qWait(100);
+    form.grab().save(out + u"/undo_parameter.png"_s);
+
+    // While a polygon is drawn, the editor's status line says how it ends.
+    fx.windows->draw.selectSlot(3);
+    fx.windows->draw.findChild<QAbstractButton*>(u"LMDSpeedButton1"_s)->click();
+    QWidget* drawing = fx.windows->draw.findChild<QWidget*>(u"PaintBox1"_s);
+    for (QPoint p : {QPoint(300, 200), QPoint(620, 230), QPoint(560, 480)}) {
+        QTest::mouseMove(drawing, p);
+        QTest::mouseClick(drawing, Qt::LeftButton, {}, p);
+    }
+    QTest::mouseMove(drawing, QPoint(330, 450));
+    QTest::qWait(100);
+    fx.windows->draw.grab().save(out + u"/polygon_drawing.png"_s);
     return 0;
 }

@@ -68,5 +68,19 @@ int main(int argc, char** argv) {
     chart.findChild<QRadioButton*>(QStringLiteral("RadioDays"))->click();
     QApplication::processEvents();
     chart.grab().save(out.filePath(QStringLiteral("chart-by-day.png")));
+    // Month B is a November: 30 days.
+    chart.findChild<QRadioButton*>(QStringLiteral("RadioMonthB"))->click();
+    QApplication::processEvents();
+    chart.grab().save(out.filePath(QStringLiteral("chart-by-day-november.png")));
+
+    // Counts whose quarters are not whole: the axis steps 0, 5, 10, 15.
+    test::CounterBytes small(12, 11);
+    small.set(CounterMonth::A, 0, 0, 0, 3, 0, 14, 0);
+    small.set(CounterMonth::A, 1, 0, 0, 4, 0, 10, 3);
+    small.set(CounterMonth::A, 2, 0, 0, 5, 0, 7, 0);
+    chart.showCounters(small.bytes());
+    chart.choose(CounterMonth::A, 0, CounterGrouping::Hour, 0);
+    QApplication::processEvents();
+    chart.grab().save(out.filePath(QStringLiteral("chart-small-counts.png")));
     return 0;
 }

@@ -87,8 +87,8 @@ void TestCliChart::drawsTheDevicesCounts() {
     QFETCH(int, day);
     QTemporaryDir dir;
     const QString path = dir.filePath(out);
-    const test::CliRun r = cli(QStringList{u"counters"_s, u"chart"_s} + args + QStringList{path},
-                               m_device->tcpPort());
+    const test::CliRun r =
+        cli(QStringList{u"counters"_s, u"chart"_s} + args + QStringList{path}, m_device->tcpPort());
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out, line.replace(out, path) + u'\n');
     QVERIFY(QFile::exists(path));
@@ -102,9 +102,9 @@ void TestCliChart::drawsTheDevicesCounts() {
     // in the file, the tallest In bar of counter 1 is coloured just below its
     // top and not just above.
     charts::CounterChartPicture here;
-    const CounterChartData data =
-        counterChartData(m_bytes.view(), CounterMonth::A, 0,
-                         byHour ? CounterGrouping::Hour : CounterGrouping::Day, day);
+    const CounterChartData data = counterChartData(
+        m_bytes.view(), CounterMonth::A, 0, byHour ? CounterGrouping::Hour : CounterGrouping::Day,
+        day, QDate::currentDate());
     here.setData(data);
     const QImage image(path);
     QCOMPARE(image.size(), charts::CounterChartPicture::size());
@@ -139,14 +139,15 @@ void TestCliChart::usageErrorsWriteNothing() {
     QTemporaryDir dir;
     const test::CliRun r = test::runProgram(
         QStringLiteral(QUORVA_CLI),
-        QStringList{u"--host"_s, u"127.0.0.1"_s, u"--port"_s,
-                    QString::number(m_device->tcpPort()), u"counters"_s, u"chart"_s} +
+        QStringList{u"--host"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(m_device->tcpPort()),
+                    u"counters"_s, u"chart"_s} +
             args,
         u"1234"_s, dir.path());
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY(r.err.startsWith(u"quorva-cli: "_s));
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 QTEST_MAIN(TestCliChart)

@@ -1,12 +1,17 @@
 // The counts grouped for the charts, and the chart picture checked by pixels:
-// a bar's height in the picture stands for its count.
+// a bar's height in the picture stands for its count. The count axis has
+// whole-number ticks at round steps; a month has the days of its calendar.
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
+
+#include <cmath>
 
 #include "charts/CounterChart.h"
 #include "charts/CounterFixture.h"
@@ -42,6 +47,10 @@ int barHeight(const QImage& image, const QRectF& plot, int x, const QColor& c) {
     return bottom - y;
 }
 
+// The day the tests run on, as far as the charts know: month numbers up to
+// 12 are taken from 2026.
+const QDate kToday(2026, 12, 13);
+
 }  // namespace
 
 class TestCounterChart : public QObject {
@@ -54,6 +63,11 @@ private Q_SLOTS:
     void barsStandForTheCounts_data();
     void barsStandForTheCounts();
     void emptyMonthDrawsNoBars();
+    void daysOfTheMonth_data();
+    void daysOfTheMonth();
+    void countAxisSteps_data();
+    void countAxisSteps();
+    void axisTicksAreWholeAndBoundTheBars();
 };
 
 void TestCounterChart::series_data() {
@@ -92,11 +106,13 @@ void TestCounterChart::series() {
     const test::CounterBytes bytes = test::chartFixture();
     const CounterChartData d =
         counterChartData(bytes.view(), month == 0 ? CounterMonth::A : CounterMonth::B, setup,
-                         byHour ? CounterGrouping::Hour : CounterGrouping::Day, day);
+                         byHour ? CounterGrouping::Hour : CounterGrouping::Day, day, kToday);
     QCOMPARE(d.monthNumber, month == 0 ? 12 : 11);
+    // December has 31 days, November 30.
+    const int groups = byHour ? 24 : (month == 0 ? 31 : 30);
     for (const CounterSeries& s : d.counters) {
-        QCOMPARE(int(s.in.size()), byHour ? 24 : 31);
-        QCOMPARE(int(s.out.size()), byHour ? 24 : 31);
+        QCOMPARE(int(s.in.size()), groups);
+        QCOMPARE(int(s.out.size()), groups);
     }
     QCOMPARE(int(d.counters[std::size_t(counter)].in[std::size_t(group)]), in);
     QCOMPARE(int(d.counters[std::size_t(counter)].out[std::size_t(group)]), out);
@@ -117,9 +133,9 @@ void TestCounterChart::firstDay() {
     QFETCH(int, setup);
     QFETCH(int, day);
     const test::CounterBytes bytes = test::chartFixture();
-    QCOMPARE(firstDayWithCounts(bytes.view(), month == 0 ? CounterMonth::A : CounterMonth::B,
-                                setup),
-             day);
+    QCOMPARE(
+        firstDayWithCounts(bytes.view(), month == 0 ? CounterMonth::A : CounterMonth::B, setup),
+        day);
 }
 
 // Counter 1 on day 5 by the hour: 09:00 In 60, 10:00 In 120 (the tallest of
@@ -131,13 +147,13 @@ void TestCounterChart::barsStandForTheCounts_data() {
     QTest::addColumn<int>("group");
     QTest::addColumn<bool>("out");
     QTest::addColumn<int>("value");
-    QTest::addColumn<int>("tallest");  // the top of the common scale
+    QTest::addColumn<int>("top");  // the top of the common scale: the tick at or above the tallest
     QTest::newRow("hour 09 In") << true << 0 << 9 << false << 60 << 120;
     QTest::newRow("hour 10 In") << true << 0 << 10 << false << 120 << 120;
     QTest::newRow("hour 09 Out") << true << 0 << 9 << true << 10 << 120;
     QTest::newRow("hour 11 none") << true << 0 << 11 << false << 0 << 120;
-    QTest::newRow("day 5 In") << false << 0 << 4 << false << 180 << 180;
-    QTest::newRow("day 7 counter 3 Out") << false << 2 << 6 << true << 90 << 180;
+    QTest::newRow("day 5 In") << false << 0 << 4 << false << 180 << 200;
+    QTest::newRow("day 7 counter 3 Out") << false << 2 << 6 << true << 90 << 200;
 }
 
 void TestCounterChart::barsStandForTheCounts() {
@@ -146,12 +162,12 @@ void TestCounterChart::barsStandForTheCounts() {
     QFETCH(int, group);
     QFETCH(bool, out);
     QFETCH(int, value);
-    QFETCH(int, tallest);
+    QFETCH(int, top);
     const test::CounterBytes bytes = test::chartFixture();
     charts::CounterChartPicture picture;
     picture.setData(counterChartData(bytes.view(), CounterMonth::A, 0,
                                      byHour ? CounterGrouping::Hour : CounterGrouping::Day,
-                                     byHour ? 4 : 0));
+                                     byHour ? 4 : 0, kToday));
     const QImage image = render(picture);
     QChart* chart = picture.chart(counter);
     const QRectF plot = chart->plotArea().translated(chart->pos());
@@ -162,7 +178,7 @@ void TestCounterChart::barsStandForTheCounts() {
     const int height = barHeight(image, plot, x, colour);
     // The bar's share of the plot's height is the count's share of the scale,
     // to within two pixels.
-    const double expected = plot.height() * value / tallest;
+    const double expected = plot.height() * value / top;
     QVERIFY2(std::abs(height - expected) <= 2.0,
              qPrintable(u"bar %1 px, expected %2 px"_s.arg(height).arg(expected)));
 }
@@ -170,7 +186,8 @@ void TestCounterChart::barsStandForTheCounts() {
 void TestCounterChart::emptyMonthDrawsNoBars() {
     const test::CounterBytes bytes(3, 2);
     charts::CounterChartPicture picture;
-    picture.setData(counterChartData(bytes.view(), CounterMonth::B, 1, CounterGrouping::Day, 0));
+    picture.setData(
+        counterChartData(bytes.view(), CounterMonth::B, 1, CounterGrouping::Day, 0, kToday));
     QCOMPARE(picture.heading(), u"Monat 2 (B), Setup 2"_s);
     const QImage image = render(picture);
     for (int c = 0; c < kCounters; ++c) {
@@ -180,6 +197,106 @@ void TestCounterChart::emptyMonthDrawsNoBars() {
             for (int x = plot.left() + 1; x < plot.right() - 1; x += 3)
                 QVERIFY(!isColour(image, {x, y}, picture.inColour()) &&
                         !isColour(image, {x, y}, picture.outColour()));
+    }
+}
+
+// The device sends month numbers without a year: a month is the last one of
+// its number up to today, so February after a leap day has 29 days.
+void TestCounterChart::daysOfTheMonth_data() {
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("days");
+    // clang-format off
+    QTest::newRow("November")                    << 11 << QDate(2026, 12, 13) << 30;
+    QTest::newRow("December, this year")         << 12 << QDate(2026, 12, 13) << 31;
+    QTest::newRow("February 2028, leap year")    << 2  << QDate(2028, 3, 1)   << 29;
+    QTest::newRow("February 2027")               << 2  << QDate(2027, 2, 28)  << 28;
+    QTest::newRow("February in January: 2027's") << 2  << QDate(2028, 1, 15)  << 28;
+    QTest::newRow("February in January: 2028's") << 2  << QDate(2029, 1, 15)  << 29;
+    QTest::newRow("April")                       << 4  << QDate(2026, 12, 13) << 30;
+    QTest::newRow("no month number")             << 0  << QDate(2026, 12, 13) << 31;
+    QTest::newRow("a number that is no month")   << 13 << QDate(2026, 12, 13) << 31;
+    // clang-format on
+}
+
+void TestCounterChart::daysOfTheMonth() {
+    QFETCH(int, month);
+    QFETCH(QDate, today);
+    QFETCH(int, days);
+    QCOMPARE(daysOfCounterMonth(month, today), days);
+    // The chart by day has one column per day of that month, and the days
+    // beyond it are not added in.
+    test::CounterBytes bytes(month, 0);
+    const CounterChartData d =
+        counterChartData(bytes.view(), CounterMonth::A, 0, CounterGrouping::Day, 0, today);
+    QCOMPARE(d.days, days);
+    QCOMPARE(int(d.counters[0].in.size()), days);
+    charts::CounterChartPicture picture;
+    picture.setData(d);
+    auto* x = qobject_cast<QBarCategoryAxis*>(picture.chart(0)->axes(Qt::Horizontal).value(0));
+    QVERIFY(x);
+    QCOMPARE(x->count(), days);
+    QCOMPARE(x->categories().constLast(), QString::number(days));
+}
+
+void TestCounterChart::countAxisSteps_data() {
+    QTest::addColumn<int>("largest");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("step");
+    // clang-format off
+    QTest::newRow("empty")          << 0      << 1      << 1;
+    QTest::newRow("one")            << 1      << 1      << 1;
+    QTest::newRow("three")          << 3      << 3      << 1;
+    QTest::newRow("seven")          << 7      << 8      << 2;
+    QTest::newRow("ten")            << 10     << 10     << 2;
+    QTest::newRow("fourteen")       << 14     << 15     << 5;
+    QTest::newRow("120")            << 120    << 120    << 20;
+    QTest::newRow("121")            << 121    << 150    << 50;
+    QTest::newRow("180")            << 180    << 200    << 50;
+    QTest::newRow("a month's most") << 190464 << 200000 << 50000;
+    // clang-format on
+}
+
+void TestCounterChart::countAxisSteps() {
+    QFETCH(int, largest);
+    QFETCH(int, top);
+    QFETCH(int, step);
+    const CountAxis axis = countAxis(std::uint64_t(largest));
+    QCOMPARE(int(axis.top), top);
+    QCOMPARE(int(axis.step), step);
+    QVERIFY(axis.ticks() <= 7);
+}
+
+// The axis of the chart itself: ticks on whole numbers, the top a tick at or
+// above the tallest bar and the tick below it under that bar, and each label
+// the value of its tick. Counts chosen so that quarters of the largest would
+// not be whole (14: 3.5, 7, 10.5).
+void TestCounterChart::axisTicksAreWholeAndBoundTheBars() {
+    test::CounterBytes bytes(12, 0);
+    bytes.set(CounterMonth::A, 0, 0, 0, 3, 0, 14, 0);
+    bytes.set(CounterMonth::A, 1, 0, 0, 4, 0, 10, 0);
+    bytes.set(CounterMonth::A, 2, 0, 0, 5, 0, 0, 3);
+    charts::CounterChartPicture picture;
+    picture.setData(
+        counterChartData(bytes.view(), CounterMonth::A, 0, CounterGrouping::Hour, 0, kToday));
+    for (int c = 0; c < kCounters; ++c) {
+        const auto* y = qobject_cast<QValueAxis*>(picture.chart(c)->axes(Qt::Vertical).value(0));
+        QVERIFY(y);
+        QCOMPARE(y->min(), 0.0);
+        QCOMPARE(y->max(), 15.0);
+        QVERIFY(y->tickCount() >= 2);
+        const double step = (y->max() - y->min()) / (y->tickCount() - 1);
+        for (int t = 0; t < y->tickCount(); ++t) {
+            const double tick = y->min() + t * step;
+            QCOMPARE(tick, std::round(tick));
+            // The label printed for the tick is the tick's own value.
+            QCOMPARE(QString::asprintf(y->labelFormat().toLatin1().constData(), tick),
+                     QString::number(qint64(tick)));
+        }
+        QVERIFY(y->max() - step < 14.0);
+        // Every bar's count lies between two ticks and below the top.
+        for (const std::uint32_t v : picture.data().counters[std::size_t(c)].in)
+            QVERIFY(double(v) <= y->max());
     }
 }
 

@@ -142,6 +142,52 @@ private Q_SLOTS:
         tool.release();
     }
 
+    // Each press but the last is released; the last is held until the finish
+    // timer fires. A press on the point just set adds nothing, a press on the
+    // first point closes the polygon, and fewer than three points store nothing.
+    void pressesGiveDistinctPoints_data() {
+        QTest::addColumn<QList<QPoint>>("presses");
+        QTest::addColumn<QList<QPoint>>("stored");  // empty: nothing stored, still drawing
+        const QPoint a(100, 100), b(400, 110), c(380, 400), d(120, 380);
+        // clang-format off
+        QTest::newRow("three clicks, held on the third")    << QList<QPoint>{a, b, c, c}             << QList<QPoint>{a, b, c};
+        QTest::newRow("held a pixel off the third")         << QList<QPoint>{a, b, c, c + QPoint(1, -2)} << QList<QPoint>{a, b, c};
+        QTest::newRow("three, closed on the first")         << QList<QPoint>{a, b, c, a}             << QList<QPoint>{a, b, c};
+        QTest::newRow("four, closed near the first")        << QList<QPoint>{a, b, c, d, a + QPoint(2, 1)} << QList<QPoint>{a, b, c, d};
+        QTest::newRow("four, closed, then pressed again")   << QList<QPoint>{a, b, c, d, a, a}       << QList<QPoint>{a, b, c, d};
+        QTest::newRow("double clicks on points")            << QList<QPoint>{a, a, b, b, c, c}       << QList<QPoint>{a, b, c};
+        QTest::newRow("new point three pixels away")        << QList<QPoint>{a, b, c, c + QPoint(3, 0)} << QList<QPoint>{a, b, c, c + QPoint(3, 0)};
+        QTest::newRow("two points, held")                   << QList<QPoint>{a, b, b}                << QList<QPoint>{};
+        QTest::newRow("two points and the first")           << QList<QPoint>{a, b, a}                << QList<QPoint>{};
+        // clang-format on
+    }
+    void pressesGiveDistinctPoints() {
+        QFETCH(QList<QPoint>, presses);
+        QFETCH(QList<QPoint>, stored);
+        m_data->currentSlot = 3;
+        PolygonTool tool(*m_data, kFinishMs);
+        QSignalSpy storedSpy(&tool, &PolygonTool::stored);
+        tool.start();
+        for (int i = 0; i < presses.size(); ++i) {
+            tool.move(presses[i]);
+            tool.press(presses[i]);
+            if (i + 1 < presses.size()) tool.release();
+        }
+        if (tool.finishPending()) tool.finish();  // the held press lasted long enough
+        const SlotRecord rec = currentRecord(*m_data);
+        if (stored.isEmpty()) {
+            QCOMPARE(storedSpy.count(), 0);
+            QVERIFY(tool.drawing());
+            QCOMPARE(rec.pointCount(), 0);
+            return;
+        }
+        QCOMPARE(storedSpy.count(), 1);
+        QVERIFY(!tool.drawing());
+        QCOMPARE(rec.pointCount(), int(stored.size()));
+        for (int i = 0; i < stored.size(); ++i)
+            QCOMPARE(QPoint(rec.points()[2 * i], rec.points()[2 * i + 1]), stored[i]);
+    }
+
     void fewerThanTwoPointsNeverStore() {
         PolygonTool tool(*m_data, kFinishMs);
         QSignalSpy stored(&tool, &PolygonTool::stored);

@@ -162,6 +162,8 @@ void TestI18nRelabel::spotChecks_data() {
     row("UNIT1 Januar1",            S::Unit1, u"Januar1"_s,         R::Caption, 0, S::Unit1, 75);
     row("UNIT1 Dezember1",          S::Unit1, u"Dezember1"_s,       R::Caption, 0, S::Unit1, 86);
     row("UNIT1 ToolButton20 hint",  S::Unit1, u"ToolButton20"_s,    R::Tip,     0, S::ThermalF, 1);
+    row("UNIT1 ToolButton21 hint",  S::Unit1, u"ToolButton21"_s,    R::Tip,     0, S::Unit1, 107);
+    row("UNIT1 ToolButton24 hint",  S::Unit1, u"ToolButton24"_s,    R::Tip,     0, S::Unit1, 108);
     row("AlarmF title",             S::AlarmF, QString(),           R::Title,   0, S::AlarmF, 1);
     row("AlarmF panel3 item 1",     S::AlarmF, u"LMDButtonPanel3"_s, R::Item,   1, S::AlarmF, 4);
     row("AlarmF LMDCheckBox20",     S::AlarmF, u"LMDCheckBox20"_s,  R::Caption, 0, S::AlarmF, 6);
@@ -213,6 +215,7 @@ void TestI18nRelabel::spotChecks_data() {
     row("DrawF Label7",             S::DrawF, u"Label7"_s,          R::Caption, 0, S::DrawF, 168);
     row("DrawF ListBox1 item 13",   S::DrawF, u"ListBox1"_s,        R::Item,   13, S::DrawF, 185);
     row("DrawF LMDSimpleLabel85",   S::DrawF, u"LMDSimpleLabel85"_s, R::Caption, 0, S::DrawF, 187);
+    row("DrawF PolygonHint",        S::DrawF, u"PolygonHint"_s,     R::Caption, 0, S::DrawF, 188);
     row("FirmF title",              S::FirmF, QString(),            R::Title,   0, S::FirmF, 1);
     row("FirmF LMDLabel1",          S::FirmF, u"LMDLabel1"_s,       R::Caption, 0, S::FirmF, 6);
     row("FirmF LMDSpeedButton1",    S::FirmF, u"LMDSpeedButton1"_s, R::Caption, 0, S::FirmF, 9);

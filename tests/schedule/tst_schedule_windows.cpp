@@ -1,5 +1,7 @@
 // The time zone editor and the copy dialog, driven by object name.
 
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -228,18 +230,41 @@ void TestScheduleWindows::weekViewSaves_data() {
     QTest::newRow("cancelled") << QString() << false;
 }
 
+// The file dialog hands the focus back to a window of the system's choosing:
+// here the time zone editor takes it while the dialog is open.
+struct FocusTakingPrompts : test::ScriptedPrompts {
+    QWidget* taker = nullptr;
+    QString saveFileName(const QString& title, const QString& folder, const QString& filter,
+                         const QString& suffix) override {
+        taker->raise();
+        taker->activateWindow();
+        return ScriptedPrompts::saveFileName(title, folder, filter, suffix);
+    }
+};
+
 void TestScheduleWindows::weekViewSaves() {
     QFETCH(QString, name);
     QFETCH(bool, written);
     TimeFixture f;
+    f.messages.set(7, u"Wochenübersicht"_s);  // the window's title in the language file
     QTemporaryDir dir;
-    test::ScriptedPrompts prompts;
+    FocusTakingPrompts prompts;
+    prompts.taker = f.window.get();
     f.window->setPrompts(&prompts, dir.path());
     f.window->showWeekView();
+    WeekViewWindow* week = f.window->weekView();
+    QVERIFY(QTest::qWaitForWindowExposed(week));
     prompts.fileNames.enqueue(name.isEmpty() ? QString() : dir.filePath(name));
-    quorva::test::clickButton(f.window->weekView()->findChild<QAbstractButton*>(
-        name.endsWith(u".svg"_s) ? u"SaveSvg"_s : u"SavePng"_s));
+    quorva::test::clickButton(
+        week->findChild<QAbstractButton*>(name.endsWith(u".svg"_s) ? u"SaveSvg"_s : u"SavePng"_s));
     QVERIFY(prompts.unexpected.isEmpty());
+    // The week view stays in front of the editor it was opened from.
+    QTRY_COMPARE(QApplication::activeWindow(), week);
+    if (written && name.endsWith(u".svg"_s)) {
+        QFile svg(dir.filePath(name));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        QVERIFY(svg.readAll().contains("<title>Wochenübersicht</title>"));
+    }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), written ? 1 : 0);
     // A name the picture cannot be written under is said in an error box.
     QCOMPARE(prompts.messages().size(), !written && !name.isEmpty() ? 1 : 0);

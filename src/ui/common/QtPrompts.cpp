@@ -1,33 +1,41 @@
 #include "ui/common/QtPrompts.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace quorva {
 
+// A prompt stands over the window the operator works in (the week view, the
+// chart window), so that the window comes back to the front when the prompt
+// closes; the main window when none of ours is active.
+QWidget* QtPrompts::owner() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return m_parent;
+}
+
 void QtPrompts::message(Icon icon, const QString& title, const QString& text) {
     const QMessageBox::Icon i = icon == Icon::Information ? QMessageBox::Information
                                 : icon == Icon::Warning   ? QMessageBox::Warning
                                                           : QMessageBox::Critical;
-    QMessageBox box(i, title, text, QMessageBox::Ok, m_parent);
+    QMessageBox box(i, title, text, QMessageBox::Ok, owner());
     box.exec();
 }
 
 bool QtPrompts::ask(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Yes | QMessageBox::No,
-                    m_parent);
+                    owner());
     return box.exec() == QMessageBox::Yes;
 }
 
 bool QtPrompts::askWarning(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
-                    m_parent);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, owner());
     return box.exec() == QMessageBox::Yes;
 }
 
 bool QtPrompts::askDefaultNo(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
-                    m_parent);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, owner());
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -35,18 +43,18 @@ bool QtPrompts::askDefaultNo(const QString& title, const QString& text) {
 
 bool QtPrompts::confirm(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                    m_parent);
+                    owner());
     return box.exec() == QMessageBox::Ok;
 }
 
 QString QtPrompts::openFileName(const QString& title, const QString& folder,
                                 const QString& filter) {
-    return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
+    return QFileDialog::getOpenFileName(owner(), title, folder, filter);
 }
 
 QString QtPrompts::saveFileName(const QString& title, const QString& folder, const QString& filter,
                                 const QString& defaultSuffix) {
-    QFileDialog dlg(m_parent, title, folder, filter);
+    QFileDialog dlg(owner(), title, folder, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultSuffix);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -69,7 +77,7 @@ Prompts::FileChoice runFileDialog(QFileDialog& dlg, const QStringList& filters, 
 
 Prompts::FileChoice QtPrompts::openFile(const QString& title, const QString& folder,
                                         const QStringList& filters, int initialFilter) {
-    QFileDialog dlg(m_parent, title, folder);
+    QFileDialog dlg(owner(), title, folder);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     return runFileDialog(dlg, filters, initialFilter);
@@ -78,7 +86,7 @@ Prompts::FileChoice QtPrompts::openFile(const QString& title, const QString& fol
 Prompts::FileChoice QtPrompts::saveFile(const QString& title, const QString& folder,
                                         const QStringList& filters, int initialFilter,
                                         const QString& defaultSuffix) {
-    QFileDialog dlg(m_parent, title, folder);
+    QFileDialog dlg(owner(), title, folder);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultSuffix);
     return runFileDialog(dlg, filters, initialFilter);

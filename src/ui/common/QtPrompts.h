@@ -28,6 +28,8 @@ public:
                         int initialFilter, const QString& defaultSuffix) override;
 
 private:
+    QWidget* owner() const;
+
     QPointer<QWidget> m_parent;
 };
 

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -14,6 +15,7 @@
 #include "editor/EditorLog.h"
 #include "editor/PolygonTool.h"
 #include "editor/VertexRules.h"
+#include "i18n/DiffTexts.h"
 #include "ui/editor/CounterPage.h"
 #include "ui/editor/ParameterPanel.h"
 #include "ui/editor/PictureView.h"
@@ -112,19 +114,35 @@ AreaEditor::AreaEditor(SetupData& setup, const i18n::MessageTable& messages, Pro
     buildTools();
     connectSurfaces();
 
+    // The editor's status line under the picture: while a polygon is being
+    // drawn, how it is finished.
+    m_polygonHint = new QLabel(
+        u"Punkte durch Klicken setzen. Abschließen: die Maustaste auf dem letzten Punkt "
+        u"gedrückt halten oder den ersten Punkt anklicken. Esc bricht ab."_s,
+        this);
+    m_polygonHint->setObjectName(u"PolygonHint"_s);
+    m_polygonHint->setGeometry(kPictureAt.x(), kPictureAt.y() + 604, 800, 20);
+    m_polygonHint->hide();
+
     connect(m_polygon, &editor::PolygonTool::stored, this, &AreaEditor::polygonStored);
     connect(m_polygon, &editor::PolygonTool::stored, this, [this] { stepDone(EditStep::Polygon); });
     connect(m_polygon, &editor::PolygonTool::ended, this, &AreaEditor::polygonEnded);
     connect(m_polygon, &editor::PolygonTool::changed, m_view->surface(kDrawSurface),
             qOverload<>(&QWidget::update));
     connect(m_panel, &editor::ParameterPanel::edited, this, [this] {
+        // Named before the refresh, which may relabel the page.
+        const QString caption = m_panel->lastEditCaption();
+        const QString name = caption.isEmpty() ? QString() : u"%1, %2"_s.arg(caption, areaName());
         refreshPanels();
         repaintSurfaces();
-        stepDone(EditStep::Parameters);
+        stepDone(EditStep::Parameters, name);
     });
     // A size bar writes its value without a refresh; its steps join one another.
-    connect(m_panel, &editor::ParameterPanel::previewChanged, this,
-            [this] { stepDone(EditStep::Parameters); });
+    connect(m_panel, &editor::ParameterPanel::previewChanged, this, [this] {
+        const QString caption = m_panel->lastEditCaption();
+        stepDone(EditStep::Parameters,
+                 caption.isEmpty() ? QString() : u"%1, %2"_s.arg(caption, areaName()));
+    });
     connect(m_panel, &editor::ParameterPanel::previewChanged, m_view->surface(kPreviewSurface),
             qOverload<>(&QWidget::update));
     connect(m_panel, &editor::ParameterPanel::barHeld, this, [this](bool held) {
@@ -478,6 +496,7 @@ void AreaEditor::leaveCounterMode() {
 }
 
 void AreaEditor::polygonToolToggled(bool on) {
+    m_polygonHint->setVisible(on);
     if (on) {
         m_polygon->start();
         m_view->surface(kReferenceSurface)->hide();
@@ -490,6 +509,7 @@ void AreaEditor::polygonToolToggled(bool on) {
 }
 
 void AreaEditor::polygonEnded() {
+    m_polygonHint->hide();
     {
         const QSignalBlocker block(m_tools[0]);
         m_tools[0]->setChecked(false);
@@ -531,6 +551,7 @@ void AreaEditor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (m_polygon->cancel()) {
+        m_polygonHint->hide();
         const QSignalBlocker block(m_tools[0]);
         m_tools[0]->setChecked(false);
         m_view->surface(kDrawSurface)->update();
@@ -542,8 +563,15 @@ void AreaEditor::keyPressEvent(QKeyEvent* event) {
 
 // ---- undo steps and vertex editing -------------------------------------------
 
-void AreaEditor::stepDone(EditStep step) {
-    if (m_history) m_history->commit(step);
+void AreaEditor::stepDone(EditStep step, const QString& name, int joinKey) {
+    if (m_history) m_history->commit(step, name, joinKey);
+}
+
+QString AreaEditor::areaName() const {
+    const DiffWording words = m_areaWords ? i18n::diffWording(*m_areaWords) : DiffWording();
+    const int slot = m_data.currentSlot;
+    return slot < 2 ? words[DiffTerm::MainArea].arg(slot + 1)
+                    : words[DiffTerm::AlarmArea].arg(slot - 1);
 }
 
 void AreaEditor::setupRestored() {
@@ -666,7 +694,9 @@ bool AreaEditor::vertexKey(QKeyEvent* event) {
     }
     if (editor::nudgeVertex(currentRecord(m_data), m_vertex, d.x(), d.y())) {
         vertexChanged();
-        stepDone(EditStep::MoveVertex);
+        // Nudges of one vertex in a row are one step.
+        stepDone(EditStep::MoveVertex, {},
+                 (m_data.currentSetup * kSlots + m_data.currentSlot) * kMaxPoints + m_vertex);
     }
     return true;
 }

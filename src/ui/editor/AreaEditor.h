@@ -18,6 +18,7 @@
 #include "setup/SetupHistory.h"
 
 class QButtonGroup;
+class QLabel;
 class QMenu;
 class QToolButton;
 
@@ -55,6 +56,11 @@ public:
 
     // Finished edits become steps of `history` (none: no steps are kept).
     void setHistory(SetupHistory* history) { m_history = history; }
+    // The words that name an area in the history ("Hauptbereich %1"): the
+    // setup comparison's, from its section of the language file.
+    void setAreaWords(const i18n::MessageTable* comparisonTexts) { m_areaWords = comparisonTexts; }
+    // The selected area as the history names it.
+    QString areaName() const;
     // Undo or redo changed the setup: everything is shown again.
     void setupRestored();
 
@@ -120,7 +126,7 @@ private:
     void showInformation(int entry);
     void syncSelectors();
     MainArea* selectedMainArea();
-    void stepDone(EditStep step);
+    void stepDone(EditStep step, const QString& name = {}, int joinKey = -1);
     // Vertex editing on the top surface; true when the event was the vertex's.
     bool vertexPress(QPoint p, Qt::MouseButton button);
     bool vertexMove(QPoint p);
@@ -138,6 +144,7 @@ private:
     Prompts& m_prompts;
 
     SetupHistory* m_history = nullptr;
+    const i18n::MessageTable* m_areaWords = nullptr;
     int m_vertex = -1;
     bool m_vertexDrag = false;
     bool m_vertexMoved = false;
@@ -157,6 +164,7 @@ private:
     QButtonGroup* m_slotButtons = nullptr;
     QButtonGroup* m_setupButtons = nullptr;
     QToolButton* m_counterButton = nullptr;
+    QLabel* m_polygonHint = nullptr;
     QWidget* m_toolPanel4 = nullptr;
     QWidget* m_toolPanel5 = nullptr;
     std::array<QToolButton*, 5> m_tools{};

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -213,6 +214,7 @@ void ParameterPanel::connectControls() {
 void ParameterPanel::onControl(const PanelControl& c, int value) {
     bool refreshAfter = true;
     if (!writeControl(m_data, c, value, &refreshAfter)) return;
+    m_lastEdit = &c;
     if (c.sizeBar > 0) Q_EMIT previewChanged();
     if (refreshAfter) Q_EMIT edited();
 }
@@ -397,6 +399,7 @@ void ParameterPanel::chooseLink(int area, bool inverted) {
     m_linkMenu->hide();
     if (!a) return;
     linkChoose(*a, op, area, inverted);
+    m_lastEdit = nullptr;
     Q_EMIT edited();
 }
 
@@ -407,6 +410,7 @@ void ParameterPanel::linkMenuOff() {
     m_linkMenu->hide();
     if (!a) return;
     linkOff(*a, op);
+    m_lastEdit = nullptr;
     Q_EMIT edited();
 }
 
@@ -414,6 +418,7 @@ void ParameterPanel::setModel(int model) {
     MainArea* m = currentRecord(m_data).main;
     if (!m) return;
     m->model = model;
+    m_lastEdit = nullptr;
     Q_EMIT edited();
 }
 
@@ -421,7 +426,35 @@ void ParameterPanel::setMode(int mode) {
     AlarmArea* a = currentRecord(m_data).alarm;
     if (!a) return;
     a->mode = mode;
+    m_lastEdit = nullptr;
     Q_EMIT edited();
+}
+
+QString ParameterPanel::lastEditCaption() const {
+    if (!m_lastEdit) return {};
+    auto* w = findChild<QWidget*>(m_lastEdit->name.toString());
+    if (!w) return {};
+    auto tidy = [](QString t) {
+        t.remove(u'&');
+        t = t.trimmed();
+        if (t.endsWith(u':')) t.chop(1);
+        return t.trimmed();
+    };
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().trimmed().isEmpty())
+        return tidy(b->text());
+    // Otherwise the label in front of the control in its row.
+    for (QGridLayout* g : findChildren<QGridLayout*>()) {
+        const int at = g->indexOf(w);
+        if (at < 0) continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        g->getItemPosition(at, &row, &column, &rows, &columns);
+        for (int c = column - 1; c >= 0; --c) {
+            QLayoutItem* item = g->itemAtPosition(row, c);
+            if (auto* l = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
+                if (!l->text().trimmed().isEmpty()) return tidy(l->text());
+        }
+    }
+    return {};
 }
 
 }  // namespace quorva::editor

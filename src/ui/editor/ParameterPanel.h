@@ -44,6 +44,10 @@ public:
     CounterPage* counterPage() const { return m_counterPage; }
     // Which size bars (1..4 at 0..3) the operator holds.
     const std::array<bool, 4>& heldBars() const { return m_heldBars; }
+    // The caption of the control whose change was reported last, as the
+    // panel shows it ("Empfindlichkeit"); empty for a change made by a menu
+    // or a button without a caption of its own.
+    QString lastEditCaption() const;
 
 Q_SIGNALS:
     // A control changed SetupData: the window refreshes and repaints.
@@ -114,6 +118,7 @@ private:
     std::array<QIcon, 3> m_linkIcons;
 
     std::array<bool, 4> m_heldBars{};
+    const PanelControl* m_lastEdit = nullptr;
     std::array<QWidget*, 4> m_sizeBars{};
 };
 

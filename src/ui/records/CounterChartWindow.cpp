@@ -147,9 +147,9 @@ void CounterChartWindow::redraw() {
     const CounterGrouping grouping =
         m_hours->isChecked() ? CounterGrouping::Hour : CounterGrouping::Day;
     m_day->setEnabled(grouping == CounterGrouping::Hour);
-    m_picture->setData(
-        counterChartData(counters(), m_monthB->isChecked() ? CounterMonth::B : CounterMonth::A,
-                         m_setup2->isChecked() ? 1 : 0, grouping, m_day->value() - 1));
+    m_picture->setData(counterChartData(
+        counters(), m_monthB->isChecked() ? CounterMonth::B : CounterMonth::A,
+        m_setup2->isChecked() ? 1 : 0, grouping, m_day->value() - 1, m_now().date()));
 }
 
 void CounterChartWindow::applyTexts() {

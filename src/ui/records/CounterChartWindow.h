@@ -4,7 +4,10 @@
 // B and setup 1 or 2, drawn by charts/CounterChart and saved as PNG or SVG.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDialog>
+
+#include <functional>
 
 #include "charts/CounterChart.h"
 #include "i18n/MessageTable.h"
@@ -29,6 +32,9 @@ public:
     // current choices (the day: the first with counts) and the window.
     void showCounters(std::span<const std::uint8_t> counterData);
 
+    // The clock that says which year a month number of the device means.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+
     // The choices, as the controls set them.
     void choose(CounterMonth month, int setup, CounterGrouping grouping, int day);
     charts::CounterChartPicture& picture() { return *m_picture; }
@@ -46,6 +52,7 @@ private:
     const i18n::MessageTable& m_messages;
     Prompts& m_prompts;
     QString m_folder;
+    std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     QByteArray m_data;
     std::unique_ptr<charts::CounterChartPicture> m_picture;
     QGraphicsView* m_view = nullptr;

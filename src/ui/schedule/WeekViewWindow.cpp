@@ -99,6 +99,7 @@ schedule::WeekTexts WeekViewWindow::texts() const {
     t.both = textOr(m_messages, kBoth, t.both);
     t.none = textOr(m_messages, kNone, t.none);
     t.twilight = textOr(m_messages, kTwilight, t.twilight);
+    t.title = textOr(m_messages, kTitle, t.title);
     return t;
 }
 
@@ -125,9 +126,14 @@ void WeekViewWindow::save(bool svg) {
     const QString path =
         m_prompts->saveFileName(windowTitle(), m_folder, svg ? u"SVG (*.svg)"_s : u"PNG (*.png)"_s,
                                 svg ? u"svg"_s : u"png"_s);
-    if (path.isEmpty()) return;
-    const QString error = schedule::saveWeekPicture(path, m_model, texts());
-    if (!error.isEmpty()) m_prompts->message(Prompts::Icon::Error, windowTitle(), error);
+    if (!path.isEmpty()) {
+        const QString error = schedule::saveWeekPicture(path, m_model, texts());
+        if (!error.isEmpty()) m_prompts->message(Prompts::Icon::Error, windowTitle(), error);
+    }
+    // The file dialog's closing hands the focus back to whichever window the
+    // system chooses, the time zone editor below us as often as not.
+    raise();
+    activateWindow();
 }
 
 }  // namespace quorva
