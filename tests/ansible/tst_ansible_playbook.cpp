@@ -278,11 +278,11 @@ void TestAnsiblePlaybook::ansibleLint_data() {
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("finding");  // what the linter reports; empty: nothing
     // clang-format off
-    QTest::newRow("as committed")         << QString()                                   << QString()                     << QString()            << QString();
-    QTest::newRow("no changelog")         << u"quorva/kvt/changelogs/changelog.yaml"_s  << QString()                     << QString()            << u"galaxy[no-changelog]"_s;
-    QTest::newRow("builtin by short name") << u"examples/site.yml"_s                     << u"ansible.builtin.debug:"_s  << u"debug:"_s          << u"fqcn[action-core]"_s;
-    QTest::newRow("task without a name")  << u"examples/site.yml"_s                     << u"- name: Note the firmware\n      ansible.builtin.debug:"_s << u"- ansible.builtin.debug:"_s << u"name[missing]"_s;
-    QTest::newRow("misspelt module")      << u"examples/site.yml"_s                     << u"quorva.kvt.kvt_setup:"_s   << u"quorva.kvt.kvt_setups:"_s << u"syntax-check"_s;
+    QTest::newRow("as committed")          << QString()                                 << QString()                                                    << QString()                     << QString();
+    QTest::newRow("no changelog")          << u"quorva/kvt/changelogs/changelog.yaml"_s << QString()                                                    << QString()                     << u"galaxy[no-changelog]"_s;
+    QTest::newRow("builtin by short name") << u"examples/site.yml"_s                    << u"ansible.builtin.debug:"_s                                  << u"debug:"_s                   << u"fqcn[action-core]"_s;
+    QTest::newRow("task without a name")   << u"examples/site.yml"_s                    << u"- name: Note the firmware\n      ansible.builtin.debug:"_s << u"- ansible.builtin.debug:"_s << u"name[missing]"_s;
+    QTest::newRow("misspelt module")       << u"examples/site.yml"_s                    << u"quorva.kvt.kvt_setup:"_s                                   << u"quorva.kvt.kvt_setups:"_s   << u"syntax-check"_s;
     // clang-format on
 }
 
