@@ -14,7 +14,7 @@ PACKAGES=(
   dpkg-dev file desktop-file-utils appstream librsvg2-bin strace lintian
   ccache
   clang libclang-rt-14-dev
-  ansible-core
+  ansible-core ansible-lint
 )
 
 missing=()

@@ -2,10 +2,13 @@
 // tree, the example playbook run against three stand-in devices on loopback.
 // Check mode reports the changes and leaves the devices as they were; the
 // real run changes them; a second run changes nothing; --diff shows the
-// differing values.
+// differing values. ansible-lint, the ecosystem's own checker, finds nothing in
+// the collection and the playbook with the rules for production use, and does
+// find the faults it is there to find.
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -48,6 +51,26 @@ QMap<QString, Recap> recap(const QString& out) {
     return r;
 }
 
+// On a developer's machine a missing tool skips; in CI it is a failure, so a
+// machine without it cannot pass by skipping.
+bool inCi() {
+    return qEnvironmentVariable("CI") == u"true"_s;
+}
+
+// A copy of the folder `from` (hidden files too) at `to`.
+bool copyTree(const QString& from, const QString& to) {
+    const QDir source(from);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + u'/' + source.relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 class TestAnsiblePlaybook : public QObject {
@@ -57,18 +80,24 @@ private Q_SLOTS:
     void checkApplyAgain();
     void failsWithTheCliLine_data();
     void failsWithTheCliLine();
+    void ansibleLint_data();
+    void ansibleLint();
 
 private:
-    Run run(const QString& program, const QStringList& args);
+    Run run(const QString& program, const QStringList& args) { return run(program, args, m_env); }
+    Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+            const QString& workingDir = {});
     QString m_playbook;
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
     std::unique_ptr<kvtsim::DeviceSet> m_set;
 };
 
-Run TestAnsiblePlaybook::run(const QString& program, const QStringList& args) {
+Run TestAnsiblePlaybook::run(const QString& program, const QStringList& args,
+                             const QProcessEnvironment& env, const QString& workingDir) {
     QProcess p;
-    p.setProcessEnvironment(m_env);
+    p.setProcessEnvironment(env);
+    if (!workingDir.isEmpty()) p.setWorkingDirectory(workingDir);
     p.setProcessChannelMode(QProcess::MergedChannels);
     QSignalSpy finished(&p, &QProcess::finished);
     p.start(program, args);
@@ -89,8 +118,12 @@ Run TestAnsiblePlaybook::run(const QString& program, const QStringList& args) {
 void TestAnsiblePlaybook::initTestCase() {
     const QString playbookProgram = QStandardPaths::findExecutable(u"ansible-playbook"_s);
     const QString galaxy = QStandardPaths::findExecutable(u"ansible-galaxy"_s);
-    if (playbookProgram.isEmpty() || galaxy.isEmpty())
+    if (playbookProgram.isEmpty() || galaxy.isEmpty()) {
+        QVERIFY2(!inCi(),
+                 "ansible-playbook is not installed in CI: scripts/install-deps.sh "
+                 "installs ansible-core");
         QSKIP("ansible-playbook is not installed: scripts/install-deps.sh installs ansible-core");
+    }
     QVERIFY(m_dir.isValid());
     m_env = QProcessEnvironment::systemEnvironment();
     m_env.remove(u"QUORVA_PASSWORD"_s);
@@ -232,6 +265,75 @@ void TestAnsiblePlaybook::failsWithTheCliLine() {
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.out.contains(u"FAILED!"_s) && r.out.contains(says), qPrintable(r.out));
     QCOMPARE(device.ntpRecord(), ntp);
+}
+
+// ansible-lint with the production profile over the collection and the example
+// playbook, as ansible/.ansible-lint sets it up: offline, warnings count. The
+// tree as it is must be clean; a copy with one fault must not, which shows that
+// the linter reads the collection's metadata and the playbook and resolves the
+// collection's modules, so a clean verdict means something.
+void TestAnsiblePlaybook::ansibleLint_data() {
+    QTest::addColumn<QString>("file");    // under ansible/; empty: the tree as it is
+    QTest::addColumn<QString>("before");  // text replaced; empty: the file removed
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("finding");  // what the linter reports; empty: nothing
+    // clang-format off
+    QTest::newRow("as committed")          << QString()                                 << QString()                                                    << QString()                     << QString();
+    QTest::newRow("no changelog")          << u"quorva/kvt/changelogs/changelog.yaml"_s << QString()                                                    << QString()                     << u"galaxy[no-changelog]"_s;
+    QTest::newRow("builtin by short name") << u"examples/site.yml"_s                    << u"ansible.builtin.debug:"_s                                  << u"debug:"_s                   << u"fqcn[action-core]"_s;
+    QTest::newRow("task without a name")   << u"examples/site.yml"_s                    << u"- name: Note the firmware\n      ansible.builtin.debug:"_s << u"- ansible.builtin.debug:"_s << u"name[missing]"_s;
+    QTest::newRow("misspelt module")       << u"examples/site.yml"_s                    << u"quorva.kvt.kvt_setup:"_s                                   << u"quorva.kvt.kvt_setups:"_s   << u"syntax-check"_s;
+    // clang-format on
+}
+
+void TestAnsiblePlaybook::ansibleLint() {
+    QFETCH(QString, file);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, finding);
+    const QString lint = QStandardPaths::findExecutable(u"ansible-lint"_s);
+    if (lint.isEmpty()) {
+        QVERIFY2(!inCi(),
+                 "ansible-lint is not installed in CI: scripts/install-deps.sh installs it");
+        QSKIP("ansible-lint is not installed: scripts/install-deps.sh installs it");
+    }
+
+    QString folder = QStringLiteral(QUORVA_SOURCE_DIR "/ansible");
+    if (!file.isEmpty()) {
+        const QString copy =
+            m_dir.filePath(u"lint/"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(copyTree(folder, copy));
+        folder = copy;
+        QFile f(folder + u'/' + file);
+        if (before.isEmpty()) {
+            QVERIFY(f.remove());
+        } else {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QString text = QString::fromUtf8(f.readAll());
+            QVERIFY2(text.contains(before), qPrintable(text));
+            text.replace(before, after);
+            QVERIFY(f.resize(0) && f.seek(0) && f.write(text.toUtf8()) > 0);
+            f.close();
+        }
+    }
+
+    QProcessEnvironment env = m_env;
+    // The linter of Ansible 2.14 gives its own module finder the parent folder of
+    // this path, so the path names the ansible_collections folder itself (Ansible
+    // takes either); otherwise it cannot tell whether quorva.kvt.* are full names.
+    env.insert(u"ANSIBLE_COLLECTIONS_PATH"_s, m_dir.filePath(u"collections/ansible_collections"_s));
+    env.insert(u"XDG_CACHE_HOME"_s, m_dir.filePath(u"cache"_s));
+    const Run r =
+        run(lint, {u"--profile"_s, u"production"_s, u"--offline"_s, u"--strict"_s, u"--nocolor"_s},
+            env, folder);
+    if (finding.isEmpty()) {
+        QVERIFY2(
+            r.exitCode == 0 && !r.out.contains(u"WARNING"_s) &&
+                r.out.contains(u"Passed with production profile: 0 failure(s), 0 warning(s)"_s),
+            qPrintable(r.out));
+    } else {
+        QVERIFY2(r.exitCode > 0 && r.out.contains(finding), qPrintable(r.out));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAnsiblePlaybook)
