@@ -15,6 +15,7 @@ PACKAGES=(
   ccache
   clang libclang-rt-14-dev
   ansible-core
+  poppler-utils qpdf
 )
 
 missing=()
