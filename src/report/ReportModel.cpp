@@ -228,7 +228,8 @@ Table Builder::alarmTable(SetupData& work, int s, int m) const {
     const AlarmArea& a = work.setups[s].banks[0].alarmArea[m];
     Table t;
     t.title = draw(9 + m, u"Alarm area %1"_s.arg(m - 1));
-    t.colour = slotColour(m);
+    // Silver, as the picture draws every alarm area.
+    t.colour = QColor(0xC0, 0xC0, 0xC0);
     const int mode = a.mode;
     t.rows.push_back(
         {word(Word::Mode), mode >= 3 && mode <= 5
@@ -249,7 +250,8 @@ Table Builder::alarmTable(SetupData& work, int s, int m) const {
                           link(a.link1) + u' ' + draw(53, u"AND") + u' ' + link(a.link2)});
     t.rows.push_back({draw(100, u"Network:"), a.networkAlarm ? draw(132, u"Network alarm on")
                                                              : draw(133, u"Network alarm off")});
-    t.rows.push_back({word(Word::AlarmCode), alarm::codeHex(a)});
+    t.rows.push_back({word(Word::AlarmCode),
+                      alarm::codeHex(a) == u"none"_s ? word(Word::None) : alarm::codeHex(a)});
     const std::uint8_t* cgi = work.global.cgiString[s][m - 2];
     const int n = std::min<int>(cgi[0], 127);
     const QString command =
