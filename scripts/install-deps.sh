@@ -15,6 +15,7 @@ PACKAGES=(
   ccache
   clang libclang-rt-14-dev
   ansible-core ansible-lint
+  poppler-utils qpdf
 )
 
 missing=()

@@ -37,6 +37,7 @@
 #include "ui/live/ToolboxWindow.h"
 #include "ui/network/ConnectionDialog.h"
 #include "ui/network/DeviceSettingsWindow.h"
+#include "ui/report/ReportActions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +160,13 @@ void MainWindow::buildMenus() {
     item(d, u"D12"_s, u"Bild laden"_s, &MainWindow::loadPicture);
     item(d, u"D13"_s, u"Speichern"_s, &MainWindow::saveSetupFile)->setShortcut(QKeySequence::Save);
     item(d, u"D14"_s, u"Bild speichern"_s, &MainWindow::savePicture);
+    m_report = std::make_unique<ReportActions>(
+        m_session, m_prompts,
+        ReportActions::Context{
+            [this] { return m_windows.draw ? m_windows.draw->picture() : QImage(); },
+            [this] { return m_peer; }, [this] { return m_fileName; }});
+    item(d, u"ReportPdf"_s, u"Bericht als PDF…"_s, [this] { m_report->savePdf(); });
+    item(d, u"ReportPrint"_s, u"Drucken…"_s, [this] { m_report->print(); });
     d->addSeparator();
     item(d, u"D15"_s, u"Beenden"_s, &QWidget::close);
     spacer();

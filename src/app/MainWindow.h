@@ -39,6 +39,7 @@ class DeviceSettingsWindow;
 class AlarmDialog;
 class SendDiffDialog;
 class HistoryMenu;
+class ReportActions;
 namespace i18n {
 class Relabeler;
 }
@@ -178,6 +179,8 @@ private:
     QString m_fileName;  // the setup file last opened, for the title
     QString m_peer;      // address:port of the device connected to
     std::function<void()> m_counterExport;
+    // "Bericht als PDF…" and "Drucken…".
+    std::unique_ptr<ReportActions> m_report;
     // Set while "Setup senden" reads the device's setup into a copy: the
     // download is not the program's and its end is not announced.
     bool m_readingDeviceSetup = false;

@@ -54,6 +54,8 @@ struct DeviceOptions {
     QString host;
     quint16 port = 81;
     std::optional<QByteArray> password;
+    // The device's name where a list gives one (the fleet); empty otherwise.
+    QString name;
 };
 
 struct Context {
@@ -126,8 +128,9 @@ void addDiffCommands(CLI::App& root, Context& ctx);      // setup diff
 void addDiscoverCommands(CLI::App& root, Context& ctx);  // discover, discover set-ip
 // firmware version|push, device temperature
 void addFirmwareCommands(CLI::App& root, Context& ctx);
-void addSdCommands(CLI::App& root, Context& ctx);     // sd index|list|pull|database
-void addFleetCommands(CLI::App& root, Context& ctx);  // fleet
+void addSdCommands(CLI::App& root, Context& ctx);      // sd index|list|pull|database
+void addFleetCommands(CLI::App& root, Context& ctx);   // fleet
+void addReportCommands(CLI::App& root, Context& ctx);  // report
 
 // Host and password are needed by every device command: a usage error
 // (exit 2) when one is missing.

@@ -248,7 +248,7 @@ FleetResult runOne(const FleetDevice& d, const QByteArray& password,
         result.lines.err << u"quorva-cli: "_s + qs(complaint);
         result.exitCode = kExitUsage;
     } else {
-        ctx.device = {d.host, d.port, password};
+        ctx.device = {d.host, d.port, password, d.name};
         setJsonOutput(json || ctx.json);
         const QString folder = csvFolder(words);
         if (!folder.isEmpty()) QDir().mkpath(folder);
@@ -286,20 +286,23 @@ int runFleet(const FleetArgs& a, const Context& outer) {
     if (!outer.device.host.isEmpty() || hasWord(a.command, "--host") ||
         hasWord(a.command, "--port"))
         return usage(u"fleet: the device list gives hosts and ports; no --host or --port"_s);
-    if (a.command.size() < 2 || !kFleetCommands.count({a.command[0], a.command[1]}))
+    const bool report = !a.command.empty() && a.command[0] == "report";
+    if (!report && (a.command.size() < 2 || !kFleetCommands.count({a.command[0], a.command[1]})))
         return usage(
             u"fleet runs one device command (setup push|pull|diff --device, net|stream|monitor|"
             u"ntp show|set, firmware version|push --yes, device ping|clock|time|temperature|"
-            u"reset, counters pull|clear, log pull), not '%1'"_s.arg(
+            u"reset, counters pull|clear, log pull, report), not '%1'"_s.arg(
                 a.command.empty() ? QString()
                                   : qs(a.command[0] + (a.command.size() > 1 ? " " + a.command[1]
                                                                             : std::string()))));
-    const std::string verb = a.command[0] + " " + a.command[1];
+    const std::string verb = report ? std::string("report") : a.command[0] + " " + a.command[1];
+    if (report && hasWord(a.command, "--setup"))
+        return usage(u"fleet: report reports each device; --setup reports a file alone"_s);
     if (verb == "setup diff" && !hasWord(a.command, "--device"))
         return usage(u"fleet: setup diff compares with each device only with --device"_s);
     if (verb == "firmware push" && !hasWord(a.command, "--yes"))
         return usage(u"fleet: firmware push asks nothing of a fleet; give --yes"_s);
-    const bool writesOne = verb == "setup pull" || verb == "log pull";
+    const bool writesOne = verb == "setup pull" || verb == "log pull" || report;
 
     std::vector<FleetDevice> devices;
     QString error;
@@ -421,7 +424,8 @@ void addFleetCommands(CLI::App& root, Context& ctx) {
         "Runs one device command against every device of a list, all in this process, at most "
         "--parallel at a time: setup push|pull|diff --device, net|stream|monitor|ntp show|set, "
         "firmware version|push --yes, device ping|clock|time|temperature|reset, counters "
-        "pull|clear, log pull. Prints one line per device in the list's order, 'NAME HOST:PORT "
+        "pull|clear, log pull, report. Prints one line per device in the list's order, 'NAME "
+        "HOST:PORT "
         "ok' or 'NAME HOST:PORT error: MESSAGE', then 'fleet: N ok, M failed'; with --json one "
         "array (name, host, port, ok, exit, error, output and the command's own document as "
         "result). Exit 0 when every device succeeded, 1 when any failed. The password comes "
@@ -443,7 +447,11 @@ void addFleetCommands(CLI::App& root, Context& ctx) {
     addJsonFlag(fleet, ctx);
     fleet->add_option("COMMAND", a->command, "the device command and its words, after --")
         ->required();
-    fleet->callback([&ctx, a] { ctx.run([&ctx, a] { return runFleet(*a, ctx); }); });
+    // A report draws text: the fleet needs the fonts of a GUI application.
+    fleet->callback([&ctx, a] {
+        ctx.run([&ctx, a] { return runFleet(*a, ctx); },
+                !a->command.empty() && a->command[0] == "report");
+    });
 }
 
 }  // namespace quorva::cli

@@ -171,6 +171,7 @@ void buildCommandTree(CLI::App& app, Context& ctx, RootOptions& root) {
     addFirmwareCommands(app, ctx);
     addSdCommands(app, ctx);
     addFleetCommands(app, ctx);
+    addReportCommands(app, ctx);
 }
 
 void applyRootOptions(const RootOptions& root, Context& ctx) {

@@ -1,5 +1,5 @@
 #pragma once
-// The twenty sections of a language file, one per window, in the order in
+// The twenty-one sections of a language file, one per window, in the order in
 // which the reader looks for them, with what each window takes from its
 // section. A section is named by its window's form identifier, which stays the
 // window's objectName(); the table maps it to the window's class.
@@ -33,9 +33,10 @@ enum class Section : int {
     // New sections go last: a file written before them still gives every other.
     DiffF,
     ChartF,
+    ReportF,
 };
 
-inline constexpr int kSectionCount = 20;
+inline constexpr int kSectionCount = 21;
 
 // A text is cut after this many characters; a section keeps at most this many
 // text lines (the largest window, the area editor, uses 188).
@@ -73,6 +74,7 @@ inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
     {Section::DVRF,       u"#DVRF#",     u"TDvrF",     u"DvrViewer",             10,  10},
     {Section::DiffF,      u"#DiffF#",    u"TDiffF",    u"SendDiffDialog",       133, 133},
     {Section::ChartF,     u"#ChartF#",   u"TChartF",   u"CounterChartWindow",    21,   7},
+    {Section::ReportF,    u"#ReportF#",  u"TReportF",  u"ReportActions",         76,  76},
 }};
 // clang-format on
 

@@ -383,6 +383,12 @@ constexpr auto kChartF = [] {
     t.messages(15, 21, 0);
     return t.sorted();
 }();
+// The commissioning report: no window of its own, only the words of its pages.
+constexpr auto kReportF = [] {
+    Table<76> t;
+    t.messages(1, 76, 0);
+    return t.sorted();
+}();
 
 }  // namespace
 
@@ -428,6 +434,8 @@ std::span<const LineTarget> lineTable(Section section) {
             return kDiffF.span();
         case Section::ChartF:
             return kChartF.span();
+        case Section::ReportF:
+            return kReportF.span();
     }
     return {};
 }

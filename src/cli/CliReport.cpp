@@ -1,0 +1,217 @@
+// quorva-cli report: the commissioning report as a PDF, of a device (its
+// setup, facts and settings, read over one connection) or of a setup file
+// alone; with --against a plan, the deviations from it. Nothing is written
+// unless every read succeeded; the file goes through SafeSave.
+
+#include <CLI/CLI.hpp>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+
+#include <memory>
+#include <optional>
+
+#include "cli/Cli.h"
+#include "cli/CliInputs.h"
+#include "cli/CliSettings.h"
+#include "core/ByteIO.h"
+#include "core/Version.h"
+#include "firmware/FirmwareImage.h"
+#include "i18n/InfoTexts.h"
+#include "network/StreamingRecord.h"
+#include "report/ReportModel.h"
+#include "report/ReportPainter.h"
+#include "report/ReportTexts.h"
+#include "setup/SetupFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorva::cli {
+namespace {
+
+using namespace quorva::network;
+using namespace settings;
+
+struct ReportArgs {
+    std::string out;
+    std::string setup;
+    std::string against;
+    std::string base;
+    std::string lang = "de";
+    std::string name;
+};
+
+bool readFile(const QString& path, SetupData& data, QImage& picture) {
+    loadDefaults(data);
+    const SetupFileResult r = readSetupInput(path, data, picture);
+    if (!r.ok()) printError(u"quorva-cli: %1: %2"_s.arg(path, r.message));
+    return r.ok();
+}
+
+bool readFirmware(Device& d, QString& release) {
+    QByteArray answer;
+    d.link().setDataReplyHandler(
+        DataReplyKind::FirmwareVersion, [&](std::span<const std::uint8_t, kBlockSize> data) {
+            answer = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+        });
+    d.link().pending().pendingFirmwareVersion = true;
+    d.link().prepareFrame(firmware::buildVersionFrame());
+    const bool ok = d.session.request(u"firmware version"_s);
+    d.link().setDataReplyHandler(DataReplyKind::FirmwareVersion, {});
+    if (!ok) return false;
+    const auto header = firmware::decodeFirmwareHeader(bytesOf(answer));
+    if (!header) return d.session.fail(u"the device's answer is no firmware header (no \"KVT\")"_s);
+    release = firmware::releaseText(*header);
+    return true;
+}
+
+bool readTemperature(Device& d, std::optional<int>& degrees) {
+    DeviceLink& link = d.link();
+    std::optional<LinkOutcome> outcome;
+    QObject ctx;
+    QObject::connect(&link, &DeviceLink::temperatureReceived, &ctx,
+                     [&](int value) { degrees = value; });
+    QObject::connect(&link, &DeviceLink::requestFinished, &ctx, [&](LinkRequest, LinkOutcome o) {
+        outcome = o;
+        d.session.wake();
+    });
+    link.prepareFrame(i18n::buildTemperatureFrame());
+    link.pending().pendingTemperature = true;
+    link.sendFrame(int(kFrameSize));
+    if (!d.session.waitFor([&] { return outcome.has_value(); })) return false;
+    if (!degrees)
+        return d.session.fail(*outcome == LinkOutcome::NoReply
+                                  ? u"temperature: no reply from the device in time"_s
+                                  : u"temperature: refused by the device (wrong echo)"_s);
+    return true;
+}
+
+// Everything the report shows of a device, over one connection.
+bool readDevice(const DeviceOptions& options, report::ReportSource& source) {
+    Device d(options);
+    d.setup = source.setup;
+    if (!d.session.open(*options.password)) return false;
+    d.link().pending().pendingSetupLoad = true;
+    if (!d.session.request(u"setup download"_s)) return false;
+    if (d.session.decodeStatus() != DecodeStatus::Ok)
+        return d.session.fail(u"the device's setup image has no global segment"_s);
+    report::DeviceFacts facts;
+    facts.name = options.name.isEmpty() ? options.host : options.name;
+    facts.host = options.host;
+    facts.port = options.port;
+    DeviceTime time;
+    NetworkSettings network;
+    StreamingSettings streaming;
+    MonitoringSettings monitoring;
+    NtpSettings ntp;
+    const bool ok =
+        readFirmware(d, facts.firmware) &&
+        d.read(
+            timeReadFrame(), &PendingRequests::pendingTimeRead, DataReplyKind::DeviceTime,
+            [&time](DataBlock b) { time = decodeDeviceTime(b); }, u"time read"_s) &&
+        readTemperature(d, facts.temperature) &&
+        d.read(
+            networkReadFrame(), &PendingRequests::pendingNetworkRead,
+            DataReplyKind::NetworkSettings, [&](DataBlock b) { decodeNetworkRead(b, network); },
+            u"network read"_s) &&
+        d.read(
+            streamingReadFrame(), &PendingRequests::pendingSettingsRead,
+            DataReplyKind::StreamingSettings,
+            [&](DataBlock b) { decodeStreamingRead(b, streaming); }, u"streaming read"_s) &&
+        d.read(
+            monitoringReadFrame(), &PendingRequests::pendingSettingsRead,
+            DataReplyKind::MonitoringSettings,
+            [&](DataBlock b) { decodeMonitoringRead(b, monitoring); }, u"monitoring read"_s) &&
+        d.read(
+            ntpReadFrame(), &PendingRequests::pendingNtpRead, DataReplyKind::NtpSettings,
+            [&](DataBlock b) { decodeNtpRead(b, ntp); }, u"time server read"_s);
+    if (!ok) return false;
+    facts.time = time;
+    facts.mac = network.mac;
+    source.setup = d.setup;
+    source.device = facts;
+    source.records = {network, streaming, monitoring, ntp};
+    return true;
+}
+
+int runReport(const ReportArgs& a, const DeviceOptions& options) {
+    const QString out = qs(a.out);
+    const auto language = report::builtInLanguage(qs(a.lang));
+    if (!language) return usage(u"report: --lang takes de or en"_s);
+    const bool fromDevice = a.setup.empty();
+    if (fromDevice) {
+        if (auto bad = checkConnectionOptions(options, true)) return *bad;
+    }
+
+    report::ReportSource source;
+    source.made = QDateTime::currentDateTime();
+    source.version = versionText();
+    if (!a.against.empty()) {
+        SetupData plan;
+        QImage unused;
+        if (!readFile(qs(a.against), plan, unused)) return kExitFailed;
+        source.plan = plan;
+        source.planName = QFileInfo(qs(a.against)).fileName();
+    }
+    if (!fromDevice) {
+        const QString path = qs(a.setup);
+        if (!readFile(path, source.setup, source.picture)) return kExitFailed;
+        source.fileName = QFileInfo(path).fileName();
+        source.fileDate = QFileInfo(path).lastModified();
+    } else {
+        loadDefaults(source.setup);
+        if (!a.base.empty() && !readFile(qs(a.base), source.setup, source.picture))
+            return kExitFailed;
+        DeviceOptions named = options;
+        if (!a.name.empty()) named.name = qs(a.name);
+        if (!readDevice(named, source)) return kExitFailed;
+    }
+    if (!a.name.empty() && !fromDevice) source.fileName = qs(a.name);
+
+    const report::Report content = report::buildReport(source, report::ReportTexts(*language));
+    const QString error = report::writeReportPdf(out, content);
+    if (!error.isEmpty()) {
+        printError(u"quorva-cli: "_s + error);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void addReportCommands(CLI::App& root, Context& ctx) {
+    auto a = std::make_shared<ReportArgs>();
+    CLI::App* cmd = root.add_subcommand(
+        "report",
+        "Writes the commissioning report as an A4 PDF: the device's facts, both setups with "
+        "the camera picture and their areas, every area's parameters, the armed times, the "
+        "alarm transmission, thermal and tracking settings, and the device's network, "
+        "streaming, monitoring and time server settings (device options needed). With "
+        "--setup a setup file alone is reported, without a device. Passwords are printed as "
+        "\u2022\u2022\u2022\u2022. Prints nothing; the file is written whole or not at all.");
+    cmd->fallthrough();
+    cmd->add_option("OUT.pdf", a->out, "the PDF to write")->required();
+    cmd->add_option("--setup", a->setup, "report this setup file instead of a device")
+        ->type_name("FILE.qrs");
+    cmd->add_option("--against", a->against,
+                    "add the deviations of the reported setup from this plan")
+        ->type_name("PLAN.qrs");
+    cmd->add_option("--base", a->base,
+                    "a device report takes its camera picture from this setup file")
+        ->type_name("BASE.qrs");
+    cmd->add_option("--lang", a->lang, "the report's language: de (default) or en")
+        ->type_name("de|en")
+        ->check(CLI::IsMember({"de", "en"}));
+    cmd->add_option("--name", a->name,
+                    "the device's name on the report (default: its address; in a fleet, its "
+                    "name in the list)")
+        ->type_name("NAME");
+    cmd->callback([&ctx, a] {
+        if (!a->setup.empty() && !a->base.empty())
+            throw CLI::ValidationError("report", "--base is for device reports, not --setup");
+        ctx.run([&ctx, a] { return runReport(*a, ctx.device); }, true);
+    });
+}
+
+}  // namespace quorva::cli
