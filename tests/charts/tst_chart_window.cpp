@@ -63,6 +63,17 @@ void TestChartWindow::choicesReachTheChart() {
     QCOMPARE(w.picture().data().monthNumber, 11);
     QCOMPARE(w.picture().chart(0)->title(), u"Zähler 1"_s);
     QCOMPARE(w.picture().heading(), u"Monat 11 (B), Setup 2"_s);
+    // November by day: 30 columns; by the hour, day 31 cannot be chosen.
+    QCOMPARE(w.picture().data().days, 30);
+    QCOMPARE(int(w.picture().data().counters[0].in.size()), 30);
+    test::clickButton(w.findChild<QRadioButton*>(u"RadioHours"_s));
+    day->setValue(31);
+    QCOMPARE(day->value(), 30);
+    QCOMPARE(w.picture().data().day, 29);
+    // December again: day 31 is there.
+    test::clickButton(w.findChild<QRadioButton*>(u"RadioMonthA"_s));
+    day->setValue(31);
+    QCOMPARE(w.picture().data().day, 30);
     QVERIFY(prompts.unexpected.isEmpty());
 }
 

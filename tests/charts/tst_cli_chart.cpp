@@ -46,6 +46,7 @@ private Q_SLOTS:
     void drawsTheDevicesCounts();
     void usageErrorsWriteNothing_data();
     void usageErrorsWriteNothing();
+    void dayTheMonthLacksWritesNothing();
 
 private:
     std::unique_ptr<kvtsim::Device> m_device;
@@ -148,6 +149,25 @@ void TestCliChart::usageErrorsWriteNothing() {
     QVERIFY(r.err.startsWith(u"quorva-cli: "_s));
     QVERIFY(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Month B of the fixture is a November: its hours of day 31 are refused once
+// the counters tell the month, and nothing is written.
+void TestCliChart::dayTheMonthLacksWritesNothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"c.png"_s);
+    const test::CliRun r = cli({u"counters"_s, u"chart"_s, u"--month"_s, u"B"_s, u"--by"_s,
+                                u"hour"_s, u"--day"_s, u"31"_s, path},
+                               m_device->tcpPort());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err, u"quorva-cli: counters chart: month 11 has 30 days, not 31\n"_s);
+    QVERIFY(!QFile::exists(path));
+    // Day 30 is there.
+    const test::CliRun ok = cli({u"counters"_s, u"chart"_s, u"--month"_s, u"B"_s, u"--by"_s,
+                                 u"hour"_s, u"--day"_s, u"30"_s, path},
+                                m_device->tcpPort());
+    QVERIFY2(ok.exitCode == 0, qPrintable(ok.err));
 }
 
 QTEST_MAIN(TestCliChart)
