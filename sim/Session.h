@@ -16,6 +16,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "sim/Chaos.h"
+
 namespace kvtsim {
 
 class DeviceCore;
@@ -69,11 +71,16 @@ private:
 
     static QByteArray header(int cmd, int ack = 6);
     // A framed reply with the failure modes for its command applied; false
-    // when nothing was sent.
-    bool reply(int cmd, QByteArray bytes);
+    // when nothing was sent. `fields` says where chaos finds the reply's
+    // fields; by default the acknowledgement byte of the header.
+    bool reply(int cmd, QByteArray bytes, const ReplyFields& fields = {.ack = 2});
     void sendResultLater(int cmd, char result);
-    // Every byte that leaves goes through here (delay and split faults).
-    void send(const QByteArray& bytes);
+    // Every reply that leaves goes through here, whole (chaos, delay and
+    // split faults).
+    void send(const QByteArray& bytes, const ReplyFields& fields = {});
+    // Queues or writes one piece; `own`: in a write of its own.
+    void transmit(const QByteArray& bytes, int extraDelayMs, bool own);
+    void endConnection(ChaosPlan::End end);
     void flushQueue();
     void report(const QString& what);
 
@@ -91,9 +98,12 @@ private:
     std::optional<std::uint32_t> m_lastFrame;
     std::optional<QElapsedTimer> m_scan;
 
+    std::optional<Chaos> m_chaos;
+
     struct Piece {
         qint64 due;
         QByteArray bytes;
+        ChaosPlan::End end = ChaosPlan::End::Open;  // after the bytes
     };
     std::deque<Piece> m_queue;
     QElapsedTimer m_clock;
