@@ -39,17 +39,21 @@ bool carriesData(int cmd) {
 
 }  // namespace
 
-Session::Session(DeviceCore& core, QTcpSocket* socket, QObject* parent)
-    : QObject(parent), m_core(core), m_socket(socket) {
-    socket->setParent(this);
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_peer = u"%1:%2"_s.arg(socket->peerAddress().toString()).arg(socket->peerPort());
+Session::Session(DeviceCore& core, QIODevice* wire, QObject* parent)
+    : QObject(parent), m_core(core), m_socket(wire) {
+    wire->setParent(this);
+    if (QAbstractSocket* socket = tcp()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_peer = u"%1:%2"_s.arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        connect(socket, &QAbstractSocket::disconnected, this, &Session::onDisconnected);
+    } else {
+        m_peer = u"local"_s;
+    }
     m_clock.start();
     m_sendTimer.setSingleShot(true);
     m_sendTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_sendTimer, &QTimer::timeout, this, &Session::flushQueue);
-    connect(socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
+    connect(wire, &QIODevice::readyRead, this, &Session::onReadyRead);
     connect(&m_core, &DeviceCore::frameTick, this, &Session::servePicture);
     report(u"connected"_s);
     if (const auto seed = m_core.faults().chaosSeed()) {
@@ -64,7 +68,10 @@ Session::~Session() = default;
 
 void Session::closeNow() {
     m_closed = true;
-    if (m_socket) m_socket->abort();
+    if (QAbstractSocket* socket = tcp())
+        socket->abort();
+    else if (m_socket)
+        m_socket->close();
     deleteLater();
 }
 
@@ -85,7 +92,12 @@ void Session::report(const QString& what) {
 
 void Session::onReadyRead() {
     if (!m_socket || m_closed) return;
-    m_in += m_socket->readAll();
+    receive(m_socket->readAll());
+}
+
+void Session::receive(const QByteArray& bytes) {
+    if (m_closed) return;
+    m_in += bytes;
     process();
 }
 
@@ -305,19 +317,21 @@ void Session::transmit(const QByteArray& bytes, int extraDelayMs, bool own) {
 void Session::endConnection(ChaosPlan::End end) {
     if (!m_socket || m_closed) return;
     m_queue.clear();
-    if (end == ChaosPlan::End::Reset) {
+    QAbstractSocket* socket = tcp();
+    if (!socket || end == ChaosPlan::End::Reset) {
         // No lingering: closing sends a reset instead of the orderly end.
         const ::linger hard{1, 0};
-        ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
-                     sizeof hard);
+        if (socket)
+            ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                         &hard, sizeof hard);
         closeNow();
         return;
     }
     // An orderly end after what was written; the socket's disconnected
     // signal then ends the session.
     m_closed = true;
-    m_socket->disconnectFromHost();
-    if (m_socket->state() == QAbstractSocket::UnconnectedState) deleteLater();
+    socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState) deleteLater();
 }
 
 void Session::flushQueue() {
@@ -331,7 +345,7 @@ void Session::flushQueue() {
         m_queue.pop_front();
         if (!piece.bytes.isEmpty()) {
             m_socket->write(piece.bytes);
-            m_socket->flush();
+            if (QAbstractSocket* socket = tcp()) socket->flush();
         }
         if (piece.end != ChaosPlan::End::Open) {
             endConnection(piece.end);

@@ -13,7 +13,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
+#include <QAbstractSocket>
+#include <QIODevice>
 #include <QTimer>
 
 #include "sim/Chaos.h"
@@ -25,9 +26,19 @@ class DeviceCore;
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(DeviceCore& core, QTcpSocket* socket, QObject* parent = nullptr);
+    // `wire` is the connection's socket; any other device (a test's or a
+    // fuzzer's) takes what the session writes, and its bytes come through
+    // receive(). The session owns it.
+    Session(DeviceCore& core, QIODevice* wire, QObject* parent = nullptr);
     ~Session() override;
     void closeNow();
+    // Bytes from the client, as they arrive.
+    void receive(const QByteArray& bytes);
+    // The bytes of a request not yet whole: less than the longest request.
+    qsizetype pendingBytes() const { return m_in.size(); }
+    // Queued replies (delay, split and chaos), in pieces.
+    std::size_t queuedPieces() const { return m_queue.size(); }
+    bool closed() const { return m_closed; }
 
 private:
     struct Transfer {
@@ -85,7 +96,9 @@ private:
     void report(const QString& what);
 
     DeviceCore& m_core;
-    QPointer<QTcpSocket> m_socket;
+    QAbstractSocket* tcp() const { return qobject_cast<QAbstractSocket*>(m_socket.data()); }
+
+    QPointer<QIODevice> m_socket;
     QString m_peer;
     QByteArray m_in;
     int m_skipZeros = 0;  // zero bytes after a header-only request
