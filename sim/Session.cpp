@@ -322,8 +322,8 @@ void Session::endConnection(ChaosPlan::End end) {
         // No lingering: closing sends a reset instead of the orderly end.
         const ::linger hard{1, 0};
         if (socket)
-            ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
-                         &hard, sizeof hard);
+            ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                         sizeof hard);
         closeNow();
         return;
     }

@@ -9,12 +9,12 @@
 #include <deque>
 #include <optional>
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QObject>
 #include <QPointer>
-#include <QAbstractSocket>
-#include <QIODevice>
 #include <QTimer>
 
 #include "sim/Chaos.h"
