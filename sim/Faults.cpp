@@ -68,6 +68,14 @@ bool FaultSet::add(const QString& text, QString* error) {
             return fail(error, u"fault drop-after needs a block count, as drop-after:N"_s);
         m_dropAfter = n;
         ok = true;
+    } else if (name == u"chaos") {
+        bool isNumber = false;
+        const std::uint64_t seed = arg.toULongLong(&isNumber, 10);
+        if (!hasArg || !isNumber)
+            return fail(error, u"fault chaos needs a seed 0-18446744073709551615, as chaos:SEED"_s);
+        m_chaosSeed = seed;
+        m_connections = 0;
+        ok = true;
     } else if (name == u"no-keepalive") {
         ok = noArg(m_noKeepAlive);
     } else if (name == u"bad-pic-length") {
@@ -120,6 +128,15 @@ each applies until the device stops):
                    time server
   short-sd-table   the SD picture table ("SDDAT") stops after 100000 of its 240004 bytes
   short-sd-picture an SD picture ("GETSD") stops after half of its bytes
+  chaos:SEED       a hostile device: each reply is sent as it should be, or has one
+                   field changed (length, block number, acknowledgement byte, result),
+                   or is cut short, sent a byte at a time, held back 7 s (past every
+                   reply time-out), sent twice, preceded by unasked bytes, replaced by
+                   random bytes, or the connection is closed or reset instead. SEED
+                   (0-18446744073709551615) and the connection's ordinal since the
+                   device started (0 first) choose how often (never, or one reply in
+                   32, 8 or 2) and which; the same seed and the same requests give
+                   the same conversation. --verbose names each mischief.
 Faults act on the TCP connections; UDP discovery always answers.
 )"_s;
 }

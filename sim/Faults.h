@@ -2,6 +2,9 @@
 // Failure modes of the stand-in device. Each is switched on by a text of the
 // form NAME[:ARG] and stays on until cleared; every connection sees them.
 
+#include <cstdint>
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -33,6 +36,10 @@ public:
     bool noTimeSync() const { return m_noTimeSync; }
     bool shortSdTable() const { return m_shortSdTable; }
     bool shortSdPicture() const { return m_shortSdPicture; }
+    // The chaos seed, if chaos is on; it applies to connections made after it
+    // was set, the first of them ordinal 0.
+    std::optional<std::uint64_t> chaosSeed() const { return m_chaosSeed; }
+    std::uint64_t nextConnection() { return m_connections++; }
 
     // The faults as NAME[:ARG] texts, for the banner and the request lines.
     QStringList describe() const;
@@ -51,6 +58,8 @@ private:
     bool m_noTimeSync = false;
     bool m_shortSdTable = false;
     bool m_shortSdPicture = false;
+    std::optional<std::uint64_t> m_chaosSeed;
+    std::uint64_t m_connections = 0;
     QStringList m_specs;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 #include <QRandomGenerator>
 
 #include "sim/DeviceCore.h"
@@ -37,31 +39,47 @@ bool carriesData(int cmd) {
 
 }  // namespace
 
-Session::Session(DeviceCore& core, QTcpSocket* socket, QObject* parent)
-    : QObject(parent), m_core(core), m_socket(socket) {
-    socket->setParent(this);
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_peer = u"%1:%2"_s.arg(socket->peerAddress().toString()).arg(socket->peerPort());
+Session::Session(DeviceCore& core, QIODevice* wire, QObject* parent)
+    : QObject(parent), m_core(core), m_socket(wire) {
+    wire->setParent(this);
+    if (QAbstractSocket* socket = tcp()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_peer = u"%1:%2"_s.arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        connect(socket, &QAbstractSocket::disconnected, this, &Session::onDisconnected);
+    } else {
+        m_peer = u"local"_s;
+    }
     m_clock.start();
     m_sendTimer.setSingleShot(true);
     m_sendTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_sendTimer, &QTimer::timeout, this, &Session::flushQueue);
-    connect(socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
+    connect(wire, &QIODevice::readyRead, this, &Session::onReadyRead);
     connect(&m_core, &DeviceCore::frameTick, this, &Session::servePicture);
     report(u"connected"_s);
+    if (const auto seed = m_core.faults().chaosSeed()) {
+        const std::uint64_t ordinal = m_core.faults().nextConnection();
+        m_chaos.emplace(*seed, ordinal);
+        report(u"chaos:%1, connection %2: %3"_s.arg(*seed).arg(ordinal).arg(
+            m_chaos->rate() ? u"one reply in %1 spoilt"_s.arg(m_chaos->rate()) : u"left alone"_s));
+    }
 }
 
 Session::~Session() = default;
 
 void Session::closeNow() {
     m_closed = true;
-    if (m_socket) m_socket->abort();
+    if (QAbstractSocket* socket = tcp())
+        socket->abort();
+    else if (m_socket)
+        m_socket->close();
     deleteLater();
 }
 
 void Session::onDisconnected() {
-    if (m_closed) return;
+    if (m_closed) {
+        deleteLater();  // after an orderly end of its own (chaos)
+        return;
+    }
     m_closed = true;
     report(u"disconnected"_s);
     if (m_loggedIn && m_core.options().sceneEvents) m_core.logEvent(LogCode::kPcSetup, 0);
@@ -74,7 +92,12 @@ void Session::report(const QString& what) {
 
 void Session::onReadyRead() {
     if (!m_socket || m_closed) return;
-    m_in += m_socket->readAll();
+    receive(m_socket->readAll());
+}
+
+void Session::receive(const QByteArray& bytes) {
+    if (m_closed) return;
+    m_in += bytes;
     process();
 }
 
@@ -155,7 +178,7 @@ QByteArray Session::header(int cmd, int ack) {
     return h;
 }
 
-bool Session::reply(int cmd, QByteArray bytes) {
+bool Session::reply(int cmd, QByteArray bytes, const ReplyFields& fields) {
     const FaultSet& f = m_core.faults();
     if (f.noReply(cmd)) {
         report(u"%1: no reply (fault no-reply:%2)"_s.arg(commandName(cmd)).arg(cmd));
@@ -172,7 +195,7 @@ bool Session::reply(int cmd, QByteArray bytes) {
         if (f.refuse(cmd)) bytes[2] = static_cast<char>(kNak);
         if (f.wrongEcho(cmd)) bytes[3] = static_cast<char>(cmd + 1);
     }
-    send(bytes);
+    send(bytes, fields);
     return true;
 }
 
@@ -246,16 +269,36 @@ void Session::sendResultLater(int cmd, char result) {
         QByteArray r = header(cmd);
         r[6] = result;
         report(u"%1: result \"%2\""_s.arg(commandName(cmd), QString(QChar::fromLatin1(result))));
-        reply(cmd, r);
+        reply(cmd, r, {.ack = 2, .result = 6});
     });
 }
 
-void Session::send(const QByteArray& bytes) {
+void Session::send(const QByteArray& bytes, const ReplyFields& fields) {
     if (!m_socket || m_closed || bytes.isEmpty()) return;
+    if (!m_chaos) {
+        transmit(bytes, 0, false);
+        return;
+    }
+    const ChaosPlan plan = m_chaos->plan(bytes, fields);
+    if (plan.mischief != Mischief::None)
+        report(u"chaos %1: reply of %2 bytes: %3"_s.arg(mischiefName(plan.mischief))
+                   .arg(bytes.size())
+                   .arg(plan.note));
+    const bool own = plan.pieces.size() > 1;
+    for (const QByteArray& piece : plan.pieces) transmit(piece, plan.delayMs, own);
+    if (plan.end == ChaosPlan::End::Open) return;
+    if (m_queue.empty()) {
+        endConnection(plan.end);
+        return;
+    }
+    m_queue.push_back({m_queue.back().due, {}, plan.end});
+}
+
+void Session::transmit(const QByteArray& bytes, int extraDelayMs, bool own) {
     const FaultSet& f = m_core.faults();
-    const int delay = f.delayMs();
+    const int delay = f.delayMs() + extraDelayMs;
     const int split = f.splitBytes();
-    if (delay == 0 && split == 0 && m_queue.empty()) {
+    if (delay == 0 && split == 0 && !own && m_queue.empty()) {
         m_socket->write(bytes);
         return;
     }
@@ -271,6 +314,26 @@ void Session::send(const QByteArray& bytes) {
             static_cast<int>(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
 }
 
+void Session::endConnection(ChaosPlan::End end) {
+    if (!m_socket || m_closed) return;
+    m_queue.clear();
+    QAbstractSocket* socket = tcp();
+    if (!socket || end == ChaosPlan::End::Reset) {
+        // No lingering: closing sends a reset instead of the orderly end.
+        const ::linger hard{1, 0};
+        if (socket)
+            ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                         sizeof hard);
+        closeNow();
+        return;
+    }
+    // An orderly end after what was written; the socket's disconnected
+    // signal then ends the session.
+    m_closed = true;
+    socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState) deleteLater();
+}
+
 void Session::flushQueue() {
     if (!m_socket || m_closed) {
         m_queue.clear();
@@ -278,9 +341,16 @@ void Session::flushQueue() {
     }
     // One piece per turn, so that pieces leave as separate segments.
     if (!m_queue.empty() && m_queue.front().due <= m_clock.elapsed()) {
-        m_socket->write(m_queue.front().bytes);
-        m_socket->flush();
+        const Piece piece = std::move(m_queue.front());
         m_queue.pop_front();
+        if (!piece.bytes.isEmpty()) {
+            m_socket->write(piece.bytes);
+            if (QAbstractSocket* socket = tcp()) socket->flush();
+        }
+        if (piece.end != ChaosPlan::End::Open) {
+            endConnection(piece.end);
+            return;
+        }
     }
     if (!m_queue.empty())
         m_sendTimer.start(

@@ -9,12 +9,15 @@
 #include <deque>
 #include <optional>
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
+
+#include "sim/Chaos.h"
 
 namespace kvtsim {
 
@@ -23,9 +26,19 @@ class DeviceCore;
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(DeviceCore& core, QTcpSocket* socket, QObject* parent = nullptr);
+    // `wire` is the connection's socket; any other device (a test's or a
+    // fuzzer's) takes what the session writes, and its bytes come through
+    // receive(). The session owns it.
+    Session(DeviceCore& core, QIODevice* wire, QObject* parent = nullptr);
     ~Session() override;
     void closeNow();
+    // Bytes from the client, as they arrive.
+    void receive(const QByteArray& bytes);
+    // The bytes of a request not yet whole: less than the longest request.
+    qsizetype pendingBytes() const { return m_in.size(); }
+    // Queued replies (delay, split and chaos), in pieces.
+    std::size_t queuedPieces() const { return m_queue.size(); }
+    bool closed() const { return m_closed; }
 
 private:
     struct Transfer {
@@ -69,16 +82,23 @@ private:
 
     static QByteArray header(int cmd, int ack = 6);
     // A framed reply with the failure modes for its command applied; false
-    // when nothing was sent.
-    bool reply(int cmd, QByteArray bytes);
+    // when nothing was sent. `fields` says where chaos finds the reply's
+    // fields; by default the acknowledgement byte of the header.
+    bool reply(int cmd, QByteArray bytes, const ReplyFields& fields = {.ack = 2});
     void sendResultLater(int cmd, char result);
-    // Every byte that leaves goes through here (delay and split faults).
-    void send(const QByteArray& bytes);
+    // Every reply that leaves goes through here, whole (chaos, delay and
+    // split faults).
+    void send(const QByteArray& bytes, const ReplyFields& fields = {});
+    // Queues or writes one piece; `own`: in a write of its own.
+    void transmit(const QByteArray& bytes, int extraDelayMs, bool own);
+    void endConnection(ChaosPlan::End end);
     void flushQueue();
     void report(const QString& what);
 
     DeviceCore& m_core;
-    QPointer<QTcpSocket> m_socket;
+    QAbstractSocket* tcp() const { return qobject_cast<QAbstractSocket*>(m_socket.data()); }
+
+    QPointer<QIODevice> m_socket;
     QString m_peer;
     QByteArray m_in;
     int m_skipZeros = 0;  // zero bytes after a header-only request
@@ -91,9 +111,12 @@ private:
     std::optional<std::uint32_t> m_lastFrame;
     std::optional<QElapsedTimer> m_scan;
 
+    std::optional<Chaos> m_chaos;
+
     struct Piece {
         qint64 due;
         QByteArray bytes;
+        ChaosPlan::End end = ChaosPlan::End::Open;  // after the bytes
     };
     std::deque<Piece> m_queue;
     QElapsedTimer m_clock;

@@ -111,7 +111,7 @@ void Session::handleScan(bool start) {
         w.u8(13);
     }
     report(u"camera scan (129): STOP, %1 cameras after %2 ms"_s.arg(found).arg(elapsed));
-    reply(129, out);
+    reply(129, out, {.length = 4, .lengthBytes = 1});  // the number of cameras
 }
 
 }  // namespace kvtsim

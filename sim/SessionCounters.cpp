@@ -22,7 +22,7 @@ void Session::handleLog(const QByteArray& req) {
     if (hi == 1 && lo >= '0' && lo <= '2') month = 10 + lo - '0';
     if (month == 0) {
         report(u"GETLO: no month in bytes %1, %2: empty log"_s.arg(hi).arg(lo));
-        send(QByteArray(3, '\0'));
+        send(QByteArray(3, '\0'), {.length = 0, .lengthBytes = 3});
         return;
     }
     QByteArray stream = m_core.eventLog().stream(month);
@@ -35,7 +35,7 @@ void Session::handleLog(const QByteArray& req) {
     } else {
         report(u"GETLO month %1: %2 records"_s.arg(month).arg(records));
     }
-    send(stream);
+    send(stream, {.length = 0, .lengthBytes = 3});
 }
 
 }  // namespace kvtsim

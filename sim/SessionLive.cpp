@@ -24,7 +24,7 @@ void Session::servePicture() {
         what += u", length field %1 (fault bad-pic-length)"_s.arg(wrong);
     }
     report(what);
-    send(bytes);
+    send(bytes, {.length = 10, .lengthBytes = 4});
 }
 
 }  // namespace kvtsim

@@ -38,13 +38,13 @@ void Session::handleSdPicture(const QByteArray& req) {
                    .arg(number)
                    .arg(pic.size() / 2)
                    .arg(pic.size()));
-        send(pic.left(pic.size() / 2));
+        send(pic.left(pic.size() / 2), {.length = 10, .lengthBytes = 4});
         return;
     }
     report(u"GETSD %1: picture %2, %3 bytes"_s.arg(QString::fromLatin1(digits))
                .arg(number)
                .arg(pic.size()));
-    send(pic);
+    send(pic, {.length = 10, .lengthBytes = 4});
 }
 
 }  // namespace kvtsim

@@ -92,7 +92,9 @@ void Session::handleDownload(int cmd, const QByteArray& frame) {
     data.append(QByteArray(1024 - data.size(), '\0'));
     ++t.served;
     report(u"%1 (%2): block %3/%4"_s.arg(commandName(cmd)).arg(cmd).arg(block + 1).arg(t.blocks));
-    reply(cmd, out + data);
+    // The length sits in bytes 5-6 (setup) or 4-6 (counters).
+    reply(cmd, out + data,
+          {.ack = 2, .block = 12, .length = cmd == 107 ? 5 : 4, .lengthBytes = cmd == 107 ? 2 : 3});
 }
 
 }  // namespace kvtsim

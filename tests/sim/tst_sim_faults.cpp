@@ -44,6 +44,9 @@ private Q_SLOTS:
         QTest::newRow("split zero")     << u"split:0"_s;
         QTest::newRow("drop no count")  << u"drop-after"_s;
         QTest::newRow("argument extra") << u"no-keepalive:1"_s;
+        QTest::newRow("chaos no seed")  << u"chaos"_s;
+        QTest::newRow("chaos negative") << u"chaos:-1"_s;
+        QTest::newRow("chaos text")     << u"chaos:x"_s;
         // clang-format on
     }
     void badSpecs() {
