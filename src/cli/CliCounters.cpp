@@ -120,10 +120,10 @@ int runCountersChart(const DeviceOptions& options, const QString& monthLetter, c
     const CounterMonth month = monthLetter == u"A"_s ? CounterMonth::A : CounterMonth::B;
     const int days = daysOfCounterMonth(counters.month(month), QDate::currentDate());
     if (day > days) {
-        printError(u"quorva-cli: counters chart: month %1 has %2 days, not %3"_s
-                       .arg(counters.month(month))
-                       .arg(days)
-                       .arg(day));
+        printError(
+            u"quorva-cli: counters chart: month %1 has %2 days, not %3"_s.arg(counters.month(month))
+                .arg(days)
+                .arg(day));
         return kExitFailed;
     }
     const int day0 = day > 0 ? day - 1 : firstDayWithCounts(counters, month, setup - 1);

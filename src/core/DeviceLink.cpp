@@ -1,5 +1,7 @@
 #include "core/DeviceLink.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 
@@ -197,6 +199,7 @@ void DeviceLink::sendUnframed(QByteArrayView bytes) {
 
 void DeviceLink::resetPendingRequests() {
     m_pending.resetPendingRequests();
+    m_requestDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 void DeviceLink::prepareFrame(const Frame& frame) {
@@ -206,7 +209,15 @@ void DeviceLink::prepareFrame(const Frame& frame) {
 
 // --- reply time-out -----------------------------------------------------
 
+void DeviceLink::setRequestDeadline(std::size_t transferBytes) {
+    const qint64 rate = std::max(1, m_timings.slowestLinkBytesPerSecond);
+    m_requestDeadline.setRemainingTime(m_timings.replyTimeoutMs +
+                                       qint64(transferBytes) * 1000 / rate);
+}
+
 void DeviceLink::armReplyTimeout(int ms) {
+    if (!m_requestDeadline.isForever())
+        ms = int(std::clamp<qint64>(m_requestDeadline.remainingTime(), 0, ms));
     m_replyDeadline.setRemainingTime(ms);
     if (!m_replyTimer.isActive() || m_replyTimerDue.deadline() > m_replyDeadline.deadline()) {
         m_replyTimer.start(ms);
@@ -249,6 +260,7 @@ void DeviceLink::failWithWarning(int entry, LinkRequest request) {
 
 void DeviceLink::finish(LinkRequest request, LinkOutcome outcome) {
     qCDebug(lcLink) << "request" << int(request) << "ended with" << int(outcome);
+    m_requestDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
     Q_EMIT requestFinished(request, outcome);
 }
 

@@ -248,6 +248,12 @@ private:
     // stop the reply time-out only through these.
     void armReplyTimeout(int ms);
     void disarmReplyTimeout();
+    // The whole deadline of the request in flight, set when it starts (and
+    // again when a download learns its length): the reply time-out plus what
+    // `transferBytes` take at the slowest link. No reply time-out runs past
+    // it. Requests sent by others through sendFrame() have none.
+    void setRequestDeadline(std::size_t transferBytes);
+    QDeadlineTimer m_requestDeadline{QDeadlineTimer::Forever};
     int replyTimeRemaining() const;  // -1 when none runs
     QDeadlineTimer m_replyDeadline{QDeadlineTimer::Forever};
     QDeadlineTimer m_replyTimerDue{QDeadlineTimer::Forever};  // when m_replyTimer runs out

@@ -16,6 +16,7 @@ bool DeviceLink::login(QByteArrayView password) {
     m_pending.pendingLogin = true;
     m_currentCommand = command::kLogin;
     m_active = LinkRequest::Login;
+    setRequestDeadline(0);
     prepareFrame(*frame);
     sendFrame(int(kFrameSize));
     return true;

@@ -41,6 +41,7 @@ void DeviceLink::startPendingRequest() {
     m_blockIndex = 0;
     auto begin = [this](LinkRequest request, const LinkText& caption, int progressMax, bool green) {
         m_active = request;
+        setRequestDeadline(0);
         Q_EMIT transferCaption(caption);
         if (progressMax >= 0) Q_EMIT progressRange(progressMax);
         Q_EMIT progressValue(0);

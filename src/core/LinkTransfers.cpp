@@ -45,6 +45,8 @@ void DeviceLink::startUpload(std::uint8_t commandCode, std::uint32_t total) {
     std::memset(m_buf->send.data(), 0, kFrameSize);
     m_currentCommand = commandCode;
     m_blockCount = blockCountFor(total);
+    // Every block goes out as a frame and comes back as an acknowledgement.
+    setRequestDeadline(std::size_t(m_blockCount) * (kFrameSize + kHeaderSize));
     Q_EMIT progressRange(m_blockCount);
     Q_EMIT progressValue(0);
     ByteWriter h(m_buf->headerTemplate);
@@ -133,6 +135,9 @@ void DeviceLink::downloadReply(std::span<const std::uint8_t> reply, bool setup) 
         m_downloadLength =
             setup ? int(r.be16At(5)) : int((std::uint32_t(r.u8At(4)) << 16) | r.be16At(5));
         m_blockCount = blockCountFor(std::uint32_t(m_downloadLength));
+        // The length is known now: the rest of the download has until the
+        // remaining blocks' requests and replies could take.
+        setRequestDeadline(std::size_t(m_blockCount) * (kFrameSize + kHeaderSize));
         Q_EMIT progressRange(m_blockCount);
     }
     // A block past the end of its target is not stored, and one that

@@ -7,7 +7,12 @@ namespace quorva {
 
 struct Timings {
     // Device link
-    int replyTimeoutMs = 6000;      // no data after a framed request
+    int replyTimeoutMs = 6000;  // no data after a framed request
+    // A request's whole deadline is its reply time-out plus what its bytes
+    // take at this rate, that of the slowest link a device is reached over
+    // (64 kbit/s, a leased line or a mobile modem): a device that answers
+    // every block just in time, or trickles, cannot stretch it further.
+    int slowestLinkBytesPerSecond = 8000;
     int keepAlivePeriodMs = 10000;  // between keep-alive exchanges on an idle link
     int keepAliveReplyMs = 2000;    // wait for the keep-alive reply
     // Reconnecting after a dropped connection: the first wait, doubled after

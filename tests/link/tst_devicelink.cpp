@@ -111,6 +111,9 @@ private Q_SLOTS:
     void replyTimeoutResetsPendingRequests();
     void replyTimeoutRunsFromTheLastFrame_data();
     void replyTimeoutRunsFromTheLastFrame();
+    void wholeDeadlineBoundsATransfer_data();
+    void wholeDeadlineBoundsATransfer();
+    void wholeDeadlineBoundsATricklingLogRead();
     void replyInPiecesIsJoined();
     void surplusBytesAreNotTheNextReply();
     void keepAliveHoldsIdleConnection();
@@ -741,6 +744,101 @@ void TestDeviceLink::replyTimeoutRunsFromTheLastFrame() {
     QTRY_COMPARE_WITH_TIMEOUT(rig.rec.finished.size(), 1, 10000);
     QCOMPARE(int(rig.rec.finished.first().second), outcome);
     QCOMPARE(rig.peer.requests.size(), silentFrom >= 0 ? silentFrom + 1 : kBlocks);
+}
+
+// Every block answered well within the reply time-out, but the transfer as a
+// whole takes longer than its reply time-out plus its bytes at the slowest
+// link's rate: it ends there, however many blocks are left. At a slower rate
+// the same transfer has the time it needs.
+void TestDeviceLink::wholeDeadlineBoundsATransfer_data() {
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<int>("bytesPerSecond");
+    QTest::addColumn<int>("outcome");
+    // Twenty blocks of about a kilobyte each way: at 100 kB/s their share of
+    // the deadline is about 0.2 s, at 8 kB/s about 2.6 s; at 80 ms a block
+    // the transfer takes 1.6 s.
+    // clang-format off
+    QTest::newRow("download, past its deadline")    << false << 100000 << int(LinkOutcome::NoReply);
+    QTest::newRow("download, within its deadline")  << false << 8000   << int(LinkOutcome::Done);
+    QTest::newRow("upload, past its deadline")      << true  << 100000 << int(LinkOutcome::NoReply);
+    QTest::newRow("upload, within its deadline")    << true  << 8000   << int(LinkOutcome::Done);
+    // clang-format on
+}
+
+void TestDeviceLink::wholeDeadlineBoundsATransfer() {
+    QFETCH(bool, upload);
+    QFETCH(int, bytesPerSecond);
+    QFETCH(int, outcome);
+    constexpr int kBlocks = 20;
+    constexpr int kAnswerMs = 80;
+    Timings t = testTimings();
+    t.replyTimeoutMs = 300;
+    t.slowestLinkBytesPerSecond = bytesPerSecond;
+    Rig rig(t);
+    QVERIFY(rig.up());
+    const QByteArray payload((kBlocks - 1) * 1024 + 100, '\x3C');
+    rig.peer.setResponder([&](const QByteArray& req) {
+        const int block = blockNumber(req);
+        const QByteArray reply = upload
+                                     ? replyFrame(6, 96)
+                                     : downloadBlock(171, payload, quint32(payload.size()), block);
+        QTimer::singleShot(kAnswerMs, rig.peer.socket(), [&rig, reply, block, upload] {
+            rig.peer.send(reply);
+            if (upload && block == kBlocks - 1) rig.peer.send(replyFrame(6, 96, {{6, '0'}}));
+        });
+    });
+    if (upload) {
+        QVERIFY(rig.link.prepareFirmwareUpload(bytesOf(payload)));
+        rig.link.pending().pendingFirmwareUpload = true;
+    } else {
+        rig.link.pending().pendingCounterRead = true;
+    }
+    rig.link.startPendingRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.rec.finished.size(), 1, 10000);
+    QCOMPARE(int(rig.rec.finished.first().second), outcome);
+    if (outcome == int(LinkOutcome::NoReply)) {
+        // Ended at the deadline, about half a second in, not block by block.
+        QVERIFY2(rig.peer.requests.size() < kBlocks,
+                 qPrintable(QString::number(rig.peer.requests.size())));
+        QVERIFY(rig.rec.has(u"info N11"_s));
+        // A later request has its own deadline.
+        rig.rec.finished.clear();
+        rig.peer.setResponder(
+            [&](const QByteArray&) { rig.peer.send(replyFrame(6, 115, {}, 1040)); });
+        rig.link.prepareFrame(commandFrame(115));
+        rig.link.pending().pendingNetworkRead = true;
+        rig.link.startPendingRequest();
+        QTRY_COMPARE(rig.rec.finished.size(), 1);
+        QCOMPARE(rig.rec.finished.last().second, LinkOutcome::Done);
+    } else {
+        QCOMPARE(rig.peer.requests.size(), kBlocks);
+    }
+}
+
+// A device that sends its event log a byte now and then, never falling
+// silent for long, cannot keep the read going past its whole deadline.
+void TestDeviceLink::wholeDeadlineBoundsATricklingLogRead() {
+    Timings t = testTimings();
+    t.replyTimeoutMs = 300;
+    t.logSilenceMs = 250;
+    t.slowestLinkBytesPerSecond = 1000000;  // 512 KiB: about half a second
+    Rig rig(t);
+    QVERIFY(rig.up());
+    QSignalSpy abandoned(&rig.link, &DeviceLink::logReadAbandoned);
+    int handed = 0;
+    rig.link.setStreamHandler(StreamKind::EventLog, [&handed](std::span<const std::uint8_t> b) {
+        handed += int(b.size());
+    });
+    QTimer trickle;
+    trickle.setInterval(40);
+    QObject::connect(&trickle, &QTimer::timeout, rig.peer.socket(),
+                     [&rig] { rig.peer.send(QByteArray(1, 'x')); });
+    rig.link.startLogRead("GETLO12");
+    trickle.start();
+    QTRY_COMPARE_WITH_TIMEOUT(abandoned.size(), 1, 5000);
+    trickle.stop();
+    QVERIFY(handed > 3);  // the bytes did arrive, and each restarted the silence
+    QVERIFY(!rig.link.pending().pendingLogRead);
 }
 
 void TestDeviceLink::replyInPiecesIsJoined() {

@@ -1,7 +1,8 @@
 // Every device command of quorva-cli against a hostile device: kvtsim in
 // chaos mode with seeds 0..N-1 (N = 50, or QUORVA_CHAOS_SEEDS), a fresh
 // device per run. Each run ends within its deadline + 1 s (the clean run's
-// time, twice, plus the longest wait of the client the command can meet),
+// time, twice, plus the longest wait of the client the command can meet; for
+// a block transfer, its whole deadline at the slowest link's rate),
 // exits 0 or 1 with one error line, writes nothing on exit 1, and prints and
 // writes on exit 0 what a correct device gave. bench_cli_chaos runs the same
 // table over more seeds and prints its figures.
@@ -67,17 +68,6 @@ private Q_SLOTS:
                 .arg(r.mischiefs.join(u" / "_s))
                 .arg(r.err.trimmed())
                 .arg(r.problem);
-        // A run past its deadline is a finding about the link's time-outs
-        // (a reply time-out restarted by every reply lets a slow transfer
-        // stretch the command), which are being reworked: the row says so
-        // as an expected failure; every other rule holds for it too.
-        if (r.overtime() && r.exitCode >= 0) {
-            qWarning("FINDING past the deadline: %s", qPrintable(seen));
-            const QString rest = r.problem.section(u"; "_s, 1);
-            QVERIFY2(rest.isEmpty(), qPrintable(seen));
-            QEXPECT_FAIL("", "FINDING: past its deadline + 1 s (link deadlines being reworked)",
-                         Continue);
-        }
         QVERIFY2(r.problem.isEmpty(), qPrintable(seen));
     }
 

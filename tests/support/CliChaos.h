@@ -43,7 +43,9 @@ struct ChaosCommand {
     // core/Timings.h: 6 s for a reply or a programming result, 5 s of
     // silence for the log and SD streams (the login before them waits 6 s),
     // 20 s for a firmware result, and the camera scan's 3 s start answer
-    // plus the scan and its 3 s result.
+    // plus the scan and its 3 s result. A block transfer has more: the whole
+    // deadline of its request, the reply time-out plus its blocks at the
+    // slowest link's 8000 bytes a second (kSetupMs, kCountersMs below).
     int timeoutMs;
     Same same;
     // Its exit codes: 0 or 1, except the setup comparison, whose 1 means
@@ -53,15 +55,23 @@ struct ChaosCommand {
     bool keepsWhole = false;
 };
 
+// The whole deadline of a transfer of `blocks` blocks: 6 s for a reply, and
+// each block's request and reply (1040 + 16 bytes) at 8000 bytes a second.
+constexpr int transferDeadlineMs(int blocks) {
+    return 6000 + blocks * (1040 + 16) * 1000 / 8000;
+}
+inline constexpr int kSetupMs = transferDeadlineMs(64);      // a setup image: at most 64 blocks
+inline constexpr int kCountersMs = transferDeadlineMs(373);  // the counter data: 380944 bytes
+
 // clang-format off
 inline const std::vector<ChaosCommand>& chaosCommands() {
     using namespace Qt::StringLiterals;
     static const std::vector<ChaosCommand> commands = {
-        {"setup pull",        {u"setup"_s, u"pull"_s, u"@work/s.qrs"_s},                       6000,  Same::Everything},
-        {"setup push",        {u"setup"_s, u"push"_s, u"@in/in.qrs"_s},                        6000,  Same::Nothing},
-        {"setup diff",        {u"setup"_s, u"diff"_s, u"--device"_s, u"@in/in.qrs"_s},         6000,  Same::Everything, true},
-        {"counters pull",     {u"counters"_s, u"pull"_s, u"--csv"_s, u"@work"_s},              6000,  Same::Everything},
-        {"counters chart",    {u"counters"_s, u"chart"_s, u"--month"_s, u"A"_s, u"--by"_s, u"day"_s, u"@work/c.png"_s}, 6000, Same::Everything},
+        {"setup pull",        {u"setup"_s, u"pull"_s, u"@work/s.qrs"_s},                      kSetupMs,  Same::Everything},
+        {"setup push",        {u"setup"_s, u"push"_s, u"@in/in.qrs"_s},                       kSetupMs + 6000,  Same::Nothing},
+        {"setup diff",        {u"setup"_s, u"diff"_s, u"--device"_s, u"@in/in.qrs"_s},        kSetupMs,  Same::Everything, true},
+        {"counters pull",     {u"counters"_s, u"pull"_s, u"--csv"_s, u"@work"_s},             kCountersMs,  Same::Everything},
+        {"counters chart",    {u"counters"_s, u"chart"_s, u"--month"_s, u"A"_s, u"--by"_s, u"day"_s, u"@work/c.png"_s}, kCountersMs, Same::Everything},
         {"counters clear",    {u"counters"_s, u"clear"_s},                                     6000,  Same::Nothing},
         {"log pull",          {u"log"_s, u"pull"_s, u"@month"_s, u"@work/m.log"_s},            6000,  Same::Everything},
         {"sd index",          {u"sd"_s, u"index"_s},                                           6000,  Same::Everything},
