@@ -65,12 +65,18 @@ DeviceLink::~DeviceLink() {
 // --- connection ---------------------------------------------------------
 
 void DeviceLink::connectToDevice(const QString& host, quint16 port) {
+    m_writer = {};
     m_gathered = 0;
     m_closedByOperator = false;
     m_socket->connectToHost(host, port);
 }
 
 void DeviceLink::closeConnection() {
+    if (m_writer) {
+        m_writer = {};
+        onDisconnected();
+        return;
+    }
     if (m_socket->state() != QAbstractSocket::UnconnectedState) m_socket->abort();
 }
 
@@ -81,7 +87,15 @@ void DeviceLink::closeByOperator() {
 }
 
 bool DeviceLink::isConnected() const {
-    return m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_writer || m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void DeviceLink::attachWriter(Writer writer) {
+    if (!writer) return;
+    closeConnection();
+    m_closedByOperator = false;
+    m_writer = std::move(writer);
+    linkUp(QHostAddress(QHostAddress::LocalHost));
 }
 
 void DeviceLink::onConnected() {
@@ -89,12 +103,16 @@ void DeviceLink::onConnected() {
     // next one goes, so any delay adds to every block of a transfer. (The
     // option only takes on a socket that exists, hence here.)
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    linkUp(m_socket->peerAddress());
+}
+
+void DeviceLink::linkUp(const QHostAddress& peer) {
     m_wasConnected = true;
     m_gathered = 0;
     m_missedKeepAlives = 0;
     m_keepAliveTimer.start();
-    qCDebug(lcLink) << "connected to" << m_socket->peerAddress();
-    Q_EMIT connected(m_socket->peerAddress());
+    qCDebug(lcLink) << "connected to" << peer;
+    Q_EMIT connected(peer);
 }
 
 void DeviceLink::onDisconnected() {
@@ -148,6 +166,11 @@ void DeviceLink::stopLinkTimers() {
 bool DeviceLink::writeBytes(const std::uint8_t* data, qint64 length) {
     if (!isConnected()) {
         failSocket(tr("not connected"));
+        return false;
+    }
+    if (m_writer) {
+        if (m_writer(std::span<const std::uint8_t>(data, std::size_t(length)))) return true;
+        failSocket(tr("write failed"));
         return false;
     }
 #ifdef Q_OS_UNIX

@@ -67,6 +67,18 @@ public:
     bool isConnected() const;
     QTcpSocket* socket() const { return m_socket; }
 
+    // --- without a socket (tests, the fuzzer) ---------------------------
+    // Takes the bytes the link sends: true when all of them were taken.
+    using Writer = std::function<bool(std::span<const std::uint8_t>)>;
+    // Connects the link to `writer` instead of a socket, as the socket's
+    // connected event would (the peer is 127.0.0.1). The link counts as
+    // connected until closeConnection(), which ends it as a closed socket
+    // would; a connect to a device drops the writer.
+    void attachWriter(Writer writer);
+    // Bytes received, handed to the link as one data event of the socket
+    // hands them: gathered into replies and dispatched by the same code.
+    void receiveBytes(std::span<const std::uint8_t> bytes);
+
     // --- requests -------------------------------------------------------
     PendingRequests& pending() { return m_pending; }
     const PendingRequests& pending() const { return m_pending; }
@@ -177,7 +189,13 @@ private:
     struct Buffers;
 
     void onReadyRead();
+    // Reads with `read(into, room)` (bytes read; 0 or less: no more now)
+    // into the receive buffer and dispatches each whole reply; false when a
+    // reply was dispatched and the rest of the data event is to be dropped.
+    template <typename Read>
+    bool gatherReads(Read read);
     void onConnected();
+    void linkUp(const QHostAddress& peer);
     void onDisconnected();
     void onErrorOccurred(QAbstractSocket::SocketError error);
     void onReplyTimeout();
@@ -214,6 +232,7 @@ private:
     SetupImageReader m_readSetup;
     Timings m_timings;
     QTcpSocket* m_socket = nullptr;
+    Writer m_writer;  // set: the link runs without its socket
     std::unique_ptr<Buffers> m_buf;
 
     PendingRequests m_pending;

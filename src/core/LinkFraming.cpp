@@ -47,20 +47,39 @@ int DeviceLink::replyLengthNeeded() const {
     return 1;  // nobody waits: take it and let it go
 }
 
-void DeviceLink::onReadyRead() {
+template <typename Read>
+bool DeviceLink::gatherReads(Read read) {
     auto* rx = m_buf->receive.data();
-    while (m_socket->isOpen() && m_socket->bytesAvailable() > 0) {
+    for (;;) {
         const qint64 room = qint64(kReceiveBufferSize - m_gathered);
-        const qint64 n = m_socket->read(reinterpret_cast<char*>(rx + m_gathered), room);
-        if (n <= 0) return;
+        const qint64 n = read(reinterpret_cast<char*>(rx + m_gathered), room);
+        if (n <= 0) return true;
         m_gathered += std::size_t(n);
-        if (!dispatchGathered()) {
-            // Bytes beyond one reply are not taken as the next one; only the
-            // streams add successive pieces up themselves.
-            if (m_socket->isOpen()) m_socket->skip(m_socket->bytesAvailable());
-            return;
-        }
+        if (!dispatchGathered()) return false;
     }
+}
+
+void DeviceLink::onReadyRead() {
+    const bool whole = gatherReads([this](char* into, qint64 room) -> qint64 {
+        if (!m_socket->isOpen() || m_socket->bytesAvailable() <= 0) return 0;
+        return m_socket->read(into, room);
+    });
+    // Bytes beyond one reply are not taken as the next one; only the
+    // streams add successive pieces up themselves.
+    if (!whole && m_socket->isOpen()) m_socket->skip(m_socket->bytesAvailable());
+}
+
+void DeviceLink::receiveBytes(std::span<const std::uint8_t> bytes) {
+    // What the data event brings, read as the socket would hand it over: in
+    // pieces no larger than the room left in the receive buffer, and no more
+    // once the link is closed. What a whole reply leaves over is dropped.
+    gatherReads([this, &bytes](char* into, qint64 room) -> qint64 {
+        if (!m_writer || bytes.empty()) return 0;
+        const std::size_t n = std::min(bytes.size(), std::size_t(room));
+        std::memcpy(into, bytes.data(), n);
+        bytes = bytes.subspan(n);
+        return qint64(n);
+    });
 }
 
 bool DeviceLink::headerOnlyReply(const std::uint8_t* rx) const {
