@@ -4,7 +4,8 @@
 //   0 DATA    n (2 bytes, big-endian) and n bytes: one data event of the device
 //   1 REPEAT  c: the last DATA bytes again, c + 1 more data events
 //   2 TIME    the timers that are due run (every interval is 0, so all armed)
-//   3 START   k: request kind k (kinds below) starts as its window starts it
+//   3 START   k: request kind k (kinds below) starts as its window starts it,
+//             unless a request is under way
 //   4 CLOSE   the device closes the connection, or reconnects if it is closed
 //
 // (the step is the byte modulo 5). Bytes may come before any request, between
@@ -22,8 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <vector>
 #include <span>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QList>
@@ -105,17 +106,16 @@ struct Windows {
             pictureBytes += b.size();
             if (pictureBytes >= 60000) link.pending().pendingDvrDatabase = false;
         });
-        link.setCameraScanHandler(
-            {[this] { return scanStage == 2 ? 186 : 16; },
-             [this](std::span<const std::uint8_t> r) {
-                 if (scanStage == 0 && r.size() >= 4 && r[2] == kAcknowledge &&
-                     r[3] == command::kCameraScan) {
-                     scanStage = 1;
-                     return;
-                 }
-                 if (scanStage == 1) return;
-                 link.pending().pendingCameraScan = false;
-             }});
+        link.setCameraScanHandler({[this] { return scanStage == 2 ? 186 : 16; },
+                                   [this](std::span<const std::uint8_t> r) {
+                                       if (scanStage == 0 && r.size() >= 4 &&
+                                           r[2] == kAcknowledge && r[3] == command::kCameraScan) {
+                                           scanStage = 1;
+                                           return;
+                                       }
+                                       if (scanStage == 1) return;
+                                       link.pending().pendingCameraScan = false;
+                                   }});
     }
     void start() {
         logBytes = 0;
@@ -169,6 +169,9 @@ struct Conversation {
     void start(int kind) {
         using namespace linkfuzz;
         PendingRequests& p = link.pending();
+        // One request at a time: the windows wait for the one under way (the
+        // transfer dialog is modal), so a start waits too.
+        if (p.blocksKeepAlive()) return;
         windows.start();
         const RequestKind k = RequestKind(kind % int(RequestKind::Count));
         auto transfer = [&](bool PendingRequests::*flag, LinkRequest r,
@@ -326,7 +329,8 @@ struct Conversation {
         reply[3] = char(cmd);
         link.receiveBytes(std::span<const std::uint8_t>(
             reinterpret_cast<const std::uint8_t*>(reply.constData()), std::size_t(reply.size())));
-        const LinkRequest want = firmwareVersion ? LinkRequest::FirmwareVersion : LinkRequest::Login;
+        const LinkRequest want =
+            firmwareVersion ? LinkRequest::FirmwareVersion : LinkRequest::Login;
         if (finished.size() != 1 || finished.first() != std::make_pair(want, LinkOutcome::Done))
             fault("a fresh request after the conversation did not end Done");
     }
@@ -407,11 +411,11 @@ protected:
 };
 
 const char* const kKindNames[] = {
-    "login",          "setup-load",      "setup-send",       "network-read",  "network-send",
-    "ntp-read",       "ntp-send",        "monitoring-read",  "streaming-read", "monitoring-send",
-    "streaming-send", "password-change", "time-read",        "clock-set",      "counter-read",
+    "login",          "setup-load",      "setup-send",       "network-read",    "network-send",
+    "ntp-read",       "ntp-send",        "monitoring-read",  "streaming-read",  "monitoring-send",
+    "streaming-send", "password-change", "time-read",        "clock-set",       "counter-read",
     "counter-clear",  "reset",           "firmware-version", "firmware-upload", "log-read",
-    "live-picture",   "dvr-database",    "dvr-picture",      "camera-scan",    "keep-alive",
+    "live-picture",   "dvr-database",    "dvr-picture",      "camera-scan",     "keep-alive",
     "temperature"};
 static_assert(std::size(kKindNames) == std::size_t(linkfuzz::RequestKind::Count));
 

@@ -122,6 +122,7 @@ void DeviceLink::onDisconnected() {
     // missing result for a connection that is gone.
     m_resultTimer.stop();
     resetPendingRequests();
+    endUnansweredRequests();
     // A log read cannot go on without a connection, and left standing it
     // would take the next connection's login reply as log data.
     if (m_pending.pendingLogRead) {
@@ -152,6 +153,18 @@ void DeviceLink::failSocket(const QString& text) {
     stopLinkTimers();
     resetPendingRequests();
     closeConnection();
+}
+
+void DeviceLink::endUnansweredRequests() {
+    // Reset, clock, counter clear and counter read keep their flags through
+    // resetPendingRequests(): their reply rows clear them. When the reply
+    // time-out has run out or the connection has closed, no reply will, and
+    // a flag left standing would take the reply of the next request (the
+    // login after a reset's reconnect) and keep the keep-alive silent for good.
+    m_pending.pendingReset = false;
+    m_pending.pendingClockSet = false;
+    m_pending.pendingCounterClear = false;
+    m_pending.pendingCounterRead = false;
 }
 
 void DeviceLink::stopLinkTimers() {
@@ -268,6 +281,7 @@ void DeviceLink::onReplyTimeout() {
     m_gathered = 0;
     Q_EMIT messageBox(BoxKind::Information, connectionEntry(11));
     resetPendingRequests();
+    endUnansweredRequests();
     Q_EMIT transferDialogClose();
     finish(m_active, LinkOutcome::NoReply);
 }

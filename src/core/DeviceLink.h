@@ -211,6 +211,9 @@ private:
     bool writeBytes(const std::uint8_t* data, qint64 length);
     void failSocket(const QString& text);
     void stopLinkTimers();
+    // Ends the requests that resetPendingRequests() leaves to their replies
+    // once no reply can come any more.
+    void endUnansweredRequests();
     void finish(LinkRequest request, LinkOutcome outcome);
     void failWithWarning(int mainEntry, LinkRequest request);
 

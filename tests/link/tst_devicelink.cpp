@@ -128,6 +128,8 @@ private Q_SLOTS:
     void passwordChange_data();
     void passwordChange();
     void droppedConnectionEndsTransfer();
+    void unansweredRequestLeavesNoFlag_data();
+    void unansweredRequestLeavesNoFlag();
 };
 
 void TestDeviceLink::resetPendingRequestsKeepsTheStreams() {
@@ -692,9 +694,9 @@ void TestDeviceLink::replyTimeoutResetsPendingRequests() {
     QCOMPARE(rig.rec.finished.first(), std::make_pair(LinkRequest::Reset, LinkOutcome::NoReply));
     QVERIFY(rig.rec.has(u"info N11"_s));
     QVERIFY(rig.rec.closes >= 1);
-    // The reset clears the live picture; reset and temperature keep their flags.
-    QCOMPARE(setFlagNames(rig.link.pending()),
-             QStringList({u"pendingReset"_s, u"pendingTemperature"_s}));
+    // The time-out clears the live picture and ends the reset; the
+    // temperature keeps its flag.
+    QCOMPARE(setFlagNames(rig.link.pending()), QStringList({u"pendingTemperature"_s}));
 }
 
 // Each block of a transfer gets the full reply time-out from its own frame:
@@ -1095,9 +1097,64 @@ void TestDeviceLink::droppedConnectionEndsTransfer() {
     rig.link.startPendingRequest();
     QTRY_COMPARE(rig.rec.disconnects, 1);
     QVERIFY(!rig.link.pending().pendingSetupSend);
-    QVERIFY(rig.link.pending().pendingReset);  // left for its own handler
+    // No reply can end the reset on a closed connection: it ends too.
+    QVERIFY(!rig.link.pending().pendingReset);
     QVERIFY(rig.rec.closes >= 1);
     QVERIFY(!rig.link.isConnected());
+}
+
+// A reset, clock, counter clear or counter read that gets no reply (its
+// reply time-out runs out, or the device closes the connection, as one does
+// when it restarts) is over: the next request's reply is its own, not taken
+// for the old request's. Found by fuzz_link_conversation (crash-unanswered-*).
+void TestDeviceLink::unansweredRequestLeavesNoFlag_data() {
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("closes");  // the connection closes rather than time out
+    const std::pair<const char*, int> requests[] = {{"pendingReset", command::kReset},
+                                                    {"pendingClockSet", command::kClockSet},
+                                                    {"pendingCounterClear", command::kCounterClear},
+                                                    {"pendingCounterRead", command::kCounterRead}};
+    for (const auto& [flag, cmd] : requests)
+        for (bool closes : {false, true})
+            QTest::addRow("%s, %s", flag, closes ? "connection closed" : "time-out")
+                << QString::fromLatin1(flag) << cmd << closes;
+}
+
+void TestDeviceLink::unansweredRequestLeavesNoFlag() {
+    QFETCH(QString, flag);
+    QFETCH(int, command);
+    QFETCH(bool, closes);
+    Timings t = testTimings();
+    t.replyTimeoutMs = 20;
+    SetupData setup;
+    DeviceLink link(quorva::setupImageReader(setup), t);
+    Recorder rec(link);
+    QByteArray sent;
+    auto writer = [&sent](std::span<const std::uint8_t> b) {
+        sent.append(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+        return true;
+    };
+    link.attachWriter(writer);
+    link.prepareFrame(commandFrame(command));
+    setFlags(link.pending(), {flag});
+    link.startPendingRequest();
+    QCOMPARE(quint8(sent.at(3)), quint8(command));
+    if (closes) {
+        link.closeConnection();
+        link.attachWriter(writer);
+    } else {
+        QTRY_COMPARE(rec.finished.size(), 1);
+        QCOMPARE(rec.finished.first().second, LinkOutcome::NoReply);
+    }
+    QCOMPARE(setFlagNames(link.pending()), QStringList());
+    rec.finished.clear();
+    sent.clear();
+    QVERIFY(link.login("1234"));
+    QCOMPARE(quint8(sent.at(3)), quint8(command::kLogin));
+    link.receiveBytes(span(replyFrame(6, command::kLogin)));
+    QCOMPARE(rec.finished,
+             (QList<std::pair<LinkRequest, LinkOutcome>>{{LinkRequest::Login, LinkOutcome::Done}}));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceLink)
