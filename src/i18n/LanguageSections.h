@@ -74,7 +74,7 @@ inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
     {Section::DVRF,       u"#DVRF#",     u"TDvrF",     u"DvrViewer",             10,  10},
     {Section::DiffF,      u"#DiffF#",    u"TDiffF",    u"SendDiffDialog",       133, 133},
     {Section::ChartF,     u"#ChartF#",   u"TChartF",   u"CounterChartWindow",    21,   7},
-    {Section::ReportF,    u"#ReportF#",  u"TReportF",  u"ReportActions",         76,  76},
+    {Section::ReportF,    u"#ReportF#",  u"TReportF",  u"ReportActions",         77,  77},
 }};
 // clang-format on
 

@@ -385,8 +385,8 @@ constexpr auto kChartF = [] {
 }();
 // The commissioning report: no window of its own, only the words of its pages.
 constexpr auto kReportF = [] {
-    Table<76> t;
-    t.messages(1, 76, 0);
+    Table<77> t;
+    t.messages(1, 77, 0);
     return t.sorted();
 }();
 
