@@ -54,7 +54,7 @@ struct SectionInfo {
 
 // clang-format off
 inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
-    {Section::Unit1,      u"#UNIT1#",    u"Form1",     u"MainWindow",           108,  50},
+    {Section::Unit1,      u"#UNIT1#",    u"Form1",     u"MainWindow",           110,  50},
     {Section::AlarmF,     u"#AlarmF#",   u"TAlarmF",   u"AlarmDialog",           68,  20},
     {Section::CopyF,      u"#CopyF#",    u"TCopyF",    u"CopyZoneDialog",        12,   5},
     {Section::CPassF,     u"#CPassF#",   u"TCPassF",   u"ChangePasswordDialog",   6,   0},

@@ -92,6 +92,8 @@ constexpr auto kUnit1 = [] {
     // The tool buttons of tracking and the DVR, which have no menu item (the
     // thermal camera's hint is the thermal window's title).
     t.hints(107, {u"ToolButton21", u"ToolButton24"});
+    // The file menu's commissioning report.
+    t.caps(109, {u"ReportPdf", u"ReportPrint"});
     return t.sorted();
 }();
 
