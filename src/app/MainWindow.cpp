@@ -164,7 +164,8 @@ void MainWindow::buildMenus() {
         m_session, m_prompts,
         ReportActions::Context{
             [this] { return m_windows.draw ? m_windows.draw->picture() : QImage(); },
-            [this] { return m_peer; }, [this] { return m_fileName; }});
+            [this] { return m_peer; }, [this] { return m_fileName; },
+            [this] { return m_windows.send; }});
     item(d, u"ReportPdf"_s, u"Bericht als PDF…"_s, [this] { m_report->savePdf(); });
     item(d, u"ReportPrint"_s, u"Drucken…"_s, [this] { m_report->print(); });
     d->addSeparator();

@@ -120,6 +120,9 @@ public:
     // --- handlers of windows that decode replies ------------------------
     void setStreamHandler(StreamKind kind, StreamHandler handler);
     void setDataReplyHandler(DataReplyKind kind, DataReplyHandler handler);
+    const DataReplyHandler& dataReplyHandler(DataReplyKind kind) const {
+        return m_dataHandlers[int(kind)];
+    }
     void setCameraScanHandler(CameraScanHandler handler);
 
     // --- transfer state -------------------------------------------------

@@ -54,7 +54,7 @@ struct SectionInfo {
 
 // clang-format off
 inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
-    {Section::Unit1,      u"#UNIT1#",    u"Form1",     u"MainWindow",           108,  50},
+    {Section::Unit1,      u"#UNIT1#",    u"Form1",     u"MainWindow",           110,  50},
     {Section::AlarmF,     u"#AlarmF#",   u"TAlarmF",   u"AlarmDialog",           68,  20},
     {Section::CopyF,      u"#CopyF#",    u"TCopyF",    u"CopyZoneDialog",        12,   5},
     {Section::CPassF,     u"#CPassF#",   u"TCPassF",   u"ChangePasswordDialog",   6,   0},
@@ -74,7 +74,7 @@ inline constexpr std::array<SectionInfo, kSectionCount> kSections = {{
     {Section::DVRF,       u"#DVRF#",     u"TDvrF",     u"DvrViewer",             10,  10},
     {Section::DiffF,      u"#DiffF#",    u"TDiffF",    u"SendDiffDialog",       133, 133},
     {Section::ChartF,     u"#ChartF#",   u"TChartF",   u"CounterChartWindow",    21,   7},
-    {Section::ReportF,    u"#ReportF#",  u"TReportF",  u"ReportActions",         76,  76},
+    {Section::ReportF,    u"#ReportF#",  u"TReportF",  u"ReportActions",         77,  77},
 }};
 // clang-format on
 

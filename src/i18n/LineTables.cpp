@@ -92,6 +92,8 @@ constexpr auto kUnit1 = [] {
     // The tool buttons of tracking and the DVR, which have no menu item (the
     // thermal camera's hint is the thermal window's title).
     t.hints(107, {u"ToolButton21", u"ToolButton24"});
+    // The file menu's commissioning report.
+    t.caps(109, {u"ReportPdf", u"ReportPrint"});
     return t.sorted();
 }();
 
@@ -385,8 +387,8 @@ constexpr auto kChartF = [] {
 }();
 // The commissioning report: no window of its own, only the words of its pages.
 constexpr auto kReportF = [] {
-    Table<76> t;
-    t.messages(1, 76, 0);
+    Table<77> t;
+    t.messages(1, 77, 0);
     return t.sorted();
 }();
 

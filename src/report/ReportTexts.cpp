@@ -87,6 +87,7 @@ constexpr std::array<QStringView, kWordCount> kEnglish = {
     u"not armed",
     u"the twilight switch decides",
     u"Report of a setup file",
+    u"No report made: \"%1\" could not be read from the device.",
 };
 // clang-format on
 

@@ -93,10 +93,11 @@ enum class Word : int {
     BothSetups,
     NotArmed,
     Twilight,
-    FileReport
+    FileReport,
+    NotRead
 };
 // clang-format on
-inline constexpr int kWordCount = static_cast<int>(Word::FileReport) + 1;
+inline constexpr int kWordCount = static_cast<int>(Word::NotRead) + 1;
 
 class ReportTexts {
 public:

@@ -164,6 +164,7 @@ void TestI18nRelabel::spotChecks_data() {
     row("UNIT1 ToolButton20 hint",  S::Unit1, u"ToolButton20"_s,    R::Tip,     0, S::ThermalF, 1);
     row("UNIT1 ToolButton21 hint",  S::Unit1, u"ToolButton21"_s,    R::Tip,     0, S::Unit1, 107);
     row("UNIT1 ToolButton24 hint",  S::Unit1, u"ToolButton24"_s,    R::Tip,     0, S::Unit1, 108);
+    row("UNIT1 ReportPdf",          S::Unit1, u"ReportPdf"_s,       R::Caption, 0, S::Unit1, 109);
     row("AlarmF title",             S::AlarmF, QString(),           R::Title,   0, S::AlarmF, 1);
     row("AlarmF panel3 item 1",     S::AlarmF, u"LMDButtonPanel3"_s, R::Item,   1, S::AlarmF, 4);
     row("AlarmF LMDCheckBox20",     S::AlarmF, u"LMDCheckBox20"_s,  R::Caption, 0, S::AlarmF, 6);
@@ -317,6 +318,7 @@ void TestI18nRelabel::missingSectionStopsLaterOnes_data() {
     QTest::newRow("#DVRF#") << Section::DVRF;
     QTest::newRow("#DiffF#") << Section::DiffF;
     QTest::newRow("#ChartF#") << Section::ChartF;
+    QTest::newRow("#ReportF#") << Section::ReportF;
 }
 
 void TestI18nRelabel::missingSectionStopsLaterOnes() {
@@ -333,10 +335,12 @@ void TestI18nRelabel::missingSectionStopsLaterOnes() {
         const auto first = std::find_if(table.begin(), table.end(), [](const LineTarget& t) {
             return t.role == TextRole::Caption && !t.window;
         });
-        QVERIFY(first != table.end());
-        const QString got = f.read(info.section, first->object.toString());
-        QVERIFY2(got == (applied ? tag(info.section, first->line) : kBuiltIn.toString()),
-                 qPrintable(info.header.toString() + u": "_s + got));
+        // A section of words only (the report's) has no control to look at.
+        if (first != table.end()) {
+            const QString got = f.read(info.section, first->object.toString());
+            QVERIFY2(got == (applied ? tag(info.section, first->line) : kBuiltIn.toString()),
+                     qPrintable(info.header.toString() + u": "_s + got));
+        }
         QCOMPARE(f.set.hasLines(info.section), applied);
     }
 }

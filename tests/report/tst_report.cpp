@@ -130,6 +130,7 @@ private Q_SLOTS:
     void deviceReportHasFactsAreasCodesSettings();
     void pagesRenderAndAreasLieWhereTheSetupPutsThem();
     void noPasswordReachesThePdf();
+    void cameraPictureIsEmbeddedOnce();
     void againstAPlan_data();
     void againstAPlan();
     void badInputs_data();
@@ -320,6 +321,45 @@ void TestReport::noPasswordReachesThePdf() {
         for (QChar c : secret) utf16.append('\0').append(char(c.unicode()));
         QVERIFY2(!bytes.contains(utf16), qPrintable(secret));
     }
+}
+
+void TestReport::cameraPictureIsEmbeddedOnce() {
+    // Both setups are drawn over the same camera picture; the PDF carries
+    // its pixels once and both pages refer to them.
+    const QString file = writeSetup(u"known.qrs"_s, knownSetup());
+    const QString out = m_dir->filePath(u"picture.pdf"_s);
+    const test::CliRun r = cli({u"report"_s, u"--setup"_s, file, out});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    // Two pages show the picture: setup 1's and setup 2's.
+    const QString prefix = m_dir->filePath(u"page"_s);
+    int rc = -1;
+    tool(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"30"_s, out, prefix}, &rc);
+    QCOMPARE(rc, 0);
+    int withPicture = 0;
+    for (const QString& name :
+         QDir(m_dir->path()).entryList({u"page-*.png"_s}, QDir::Files, QDir::Name)) {
+        const QImage page(m_dir->filePath(name));
+        int blue = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) blue += isBlue(page.pixel(x, y)) ? 1 : 0;
+        withPicture += blue > 1000 ? 1 : 0;
+    }
+    QCOMPARE(withPicture, 2);
+
+    const QString qdf = m_dir->filePath(u"picture-qdf.pdf"_s);
+    tool(u"qpdf"_s, {u"--qdf"_s, u"--object-streams=disable"_s, out, qdf}, &rc);
+    QCOMPARE(rc, 0);
+    QFile f(qdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QRegularExpression image(u"/Subtype\\s*/Image"_s);
+    QCOMPARE(QString::fromLatin1(bytes).count(image), 1);
+    const qsizetype at = bytes.indexOf("/Subtype /Image");
+    QVERIFY(at >= 0);
+    const QByteArray dictionary = bytes.mid(bytes.lastIndexOf("<<", at), 400);
+    QVERIFY2(dictionary.contains("/Width 800") && dictionary.contains("/Height 600"),
+             dictionary.constData());
 }
 
 void TestReport::againstAPlan_data() {
