@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     // Opened while connected, before any button is pressed: the window and
     // the transfer dialog of what it does on opening.
     win.w.show();
-    QApplication::processEvents();
+    QTest::qWaitFor([&] { return !win.send.captionText().isEmpty(); }, 2000);
     if (win.send.isVisible())
         win.send.grab().save(QDir(out).filePath(u"netconf_opening_transfer.png"_s));
     if (!win.idle()) return 1;
