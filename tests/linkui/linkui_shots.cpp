@@ -97,6 +97,14 @@ int main(int argc, char** argv) {
     send.hide();
 
     shoot(net, out, u"tnetf_not_connected"_s);
+    // An entry chosen, the window closed and opened again.
+    {
+        auto* grid = net.findChild<QTableWidget*>(u"StringGrid1"_s);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(grid->item(2, 0)).center());
+        net.close();
+        shoot(net, out, u"tnetf_reopened"_s);
+    }
     QTest::mouseClick(net.findChild<QPushButton*>(u"LMDSpeedButton1"_s), Qt::LeftButton);
     shoot(net, out, u"tnetf_pcinfo"_s);
 

@@ -172,6 +172,8 @@ private Q_SLOTS:
     void cancelWritesNothing_data();
     void cancelWritesNothing();
     void lastRowStays();
+    void openingAgreesWithTheFields_data();
+    void openingAgreesWithTheFields();
     void chooseRow();
     void pcInfo();
 
@@ -803,10 +805,98 @@ void TestLinkWindows::lastRowStays() {
     Rig rig;
     Windows w(rig, m_dir->path());
     w.net.show();
+    // No row is current until one is chosen: "Eintrag löschen" has nothing to delete.
+    click(&w.net, u"LMDSpeedButton6"_s);
+    QVERIFY(rig.prompts.shown.isEmpty());
+    clickCell(w.net, 0, 0);
     rig.prompts.answers << true;
     click(&w.net, u"LMDSpeedButton6"_s);
     QCOMPARE(gridRows(w.net), QStringList{u"only|127.0.0.1|81|"_s});
     QCOMPARE(rig.prompts.shown.size(), 1);
+}
+
+using Rows = QList<network::AddressList::Row>;
+
+void TestLinkWindows::openingAgreesWithTheFields_data() {
+    QTest::addColumn<Rows>("file");      // Network.ini at the first opening; none if empty
+    QTest::addColumn<int>("choose");     // the row clicked before the window is closed, or -1
+    QTest::addColumn<QString>("typed");  // then typed into the address field, if not empty
+    QTest::addColumn<Rows>("fileNow");   // Network.ini at the second opening; unchanged if empty
+    QTest::addColumn<int>("current");    // the row current at the second opening, or -1
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("host");
+    const network::AddressList::Row kvtsim{u"kvtsim"_s, u"127.0.0.1"_s, u"8181"_s, u""_s};
+    const network::AddressList::Row tor{u"Tor 2"_s, u""_s, u"8182"_s, u"kvt-tor2"_s};
+    const network::AddressList::Row buero{u"Büro"_s, u"127.0.0.3"_s, u"8080"_s, u""_s};
+    const network::AddressList::Row kvtsimMoved{u"kvtsim"_s, u"127.0.0.1"_s, u"8282"_s, u""_s};
+    const QString dip = network::kDefaultDeviceAddress.toString();
+    const QString dport = QString::number(network::kDefaultDevicePort);
+    // clang-format off
+    QTest::newRow("list, nothing chosen yet")    << Rows{kvtsim, tor} << -1 << QString() << Rows{}
+                                                 << -1 << dip << dport << QString();
+    QTest::newRow("list with the last used")     << Rows{kvtsim, tor, buero} << 2 << QString() << Rows{}
+                                                 << 2 << u"127.0.0.3"_s << u"8080"_s << QString();
+    QTest::newRow("last used by host name")      << Rows{kvtsim, tor} << 1 << QString() << Rows{}
+                                                 << 1 << QString() << u"8182"_s << u"kvt-tor2"_s;
+    QTest::newRow("last used moved in the file") << Rows{kvtsim, tor, buero} << 2 << QString()
+                                                 << Rows{buero, kvtsim} << 0 << u"127.0.0.3"_s << u"8080"_s << QString();
+    QTest::newRow("list without the last used")  << Rows{kvtsim, tor, buero} << 0 << QString()
+                                                 << Rows{tor, buero} << -1 << u"127.0.0.1"_s << u"8181"_s << QString();
+    QTest::newRow("last used changed its port")  << Rows{kvtsim, tor} << 0 << QString()
+                                                 << Rows{kvtsimMoved, tor} << -1 << u"127.0.0.1"_s << u"8181"_s << QString();
+    QTest::newRow("fields typed after choosing") << Rows{kvtsim, tor} << 0 << u"127.0.0.9"_s << Rows{}
+                                                 << -1 << u"127.0.0.9"_s << u"8181"_s << QString();
+    QTest::newRow("empty list")                  << Rows{} << -1 << QString() << Rows{}
+                                                 << -1 << dip << dport << QString();
+    // clang-format on
+}
+
+// "Verbinden" goes where the fields say; when the window opens, the current
+// row of the list is the entry they were taken from, or there is none.
+void TestLinkWindows::openingAgreesWithTheFields() {
+    QFETCH(Rows, file);
+    QFETCH(int, choose);
+    QFETCH(QString, typed);
+    QFETCH(Rows, fileNow);
+    QFETCH(int, current);
+    QFETCH(QString, ip);
+    QFETCH(QString, port);
+    QFETCH(QString, host);
+    if (!file.isEmpty()) writeIni(m_dir->path(), file);
+    Rig rig;
+    Windows w(rig, m_dir->path());
+    QTableWidget* g = grid(w.net);
+
+    // A current row that the operator did not choose is none: the first
+    // opening has no current row, and the grid taking the focus chooses nothing.
+    w.net.show();
+    QCOMPARE(g->currentRow(), -1);
+    QVERIFY(g->selectedItems().isEmpty());
+    w.net.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.net));
+    g->setFocus(Qt::TabFocusReason);
+    QVERIFY(g->hasFocus());
+    QCOMPARE(fieldText(&w.net, u"IpField"_s), network::kDefaultDeviceAddress.toString());
+    QVERIFY(rig.prompts.shown.isEmpty());
+
+    if (choose >= 0) clickCell(w.net, choose, 0);
+    if (!typed.isEmpty()) typeInto(&w.net, u"IpField"_s, typed);
+    click(&w.net, u"LMDSpeedButton4"_s);  // "Schließen"
+    QVERIFY(!w.net.isVisible());
+    if (!fileNow.isEmpty()) writeIni(m_dir->path(), fileNow);
+
+    w.net.show();
+    QCOMPARE(g->currentRow(), current);
+    QList<int> selectedRows;
+    for (const QTableWidgetItem* item : g->selectedItems()) selectedRows << item->row();
+    QCOMPARE(selectedRows, current < 0 ? QList<int>{} : QList<int>{current});
+    QCOMPARE(fieldText(&w.net, u"IpField"_s), ip);
+    QCOMPARE(fieldText(&w.net, u"PortField"_s), port);
+    QCOMPARE(fieldText(&w.net, u"HostNameField"_s), host);
+    QCOMPARE(w.net.devicePort(), port.toInt());
+    if (!ip.isEmpty()) QCOMPARE(w.net.deviceAddress(), ip);
+    QVERIFY(rig.prompts.shown.isEmpty());
 }
 
 void TestLinkWindows::chooseRow() {

@@ -65,16 +65,30 @@ struct Window {
         rig.link.connectToDevice(u"127.0.0.1"_s, port);
         return QTest::qWaitFor([this] { return rig.link.isConnected(); }, 5000);
     }
+    // No request is left.
+    bool noRequest() const {
+        const auto& p = rig.link.pending();
+        return !p.awaitingResult && !p.pendingNetworkRead && !p.pendingNetworkSend &&
+               !p.pendingSettingsRead && !p.pendingSettingsSend && !p.pendingNtpRead &&
+               !p.pendingNtpSend && !p.pendingTimeRead;
+    }
     // The transfer dialog has closed and no request is left.
     bool idle() {
-        return QTest::qWaitFor(
-            [this] {
-                const auto& p = rig.link.pending();
-                return !send.isVisible() && !p.awaitingResult && !p.pendingNetworkRead &&
-                       !p.pendingNetworkSend && !p.pendingSettingsRead && !p.pendingSettingsSend &&
-                       !p.pendingNtpRead && !p.pendingNtpSend && !p.pendingTimeRead;
-            },
-            5000);
+        return QTest::qWaitFor([this] { return !send.isVisible() && noRequest(); }, 5000);
+    }
+    // A request has failed: its transfer dialog stays until it is closed.
+    bool closeFailedTransfer() {
+        if (!QTest::qWaitFor([this] { return noRequest(); }, 5000) || !send.isVisible())
+            return false;
+        linkui::click(&send, u"LMDSpeedButton1"_s);
+        return idle();
+    }
+
+    // Shows `tab`; the window, opened connected, reads a tab on its first
+    // showing: this waits for that read.
+    bool showTab(quorva::DeviceSettingsWindow::Tab tab) {
+        w.selectTab(tab);
+        return idle();
     }
 
     template <typename T = QWidget>

@@ -2,6 +2,8 @@
 // German language file applied and every tab read from the stand-in device,
 // for looking at them: netconf_shots <folder>.
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -42,7 +44,30 @@ int main(int argc, char** argv) {
     if (!win.connectTo(device.tcpPort())) return 1;
     win.rig.link.login("1234");
     if (!QTest::qWaitFor([&] { return !win.rig.link.pending().pendingLogin; })) return 1;
+    // Opened while connected, before any button is pressed: the window and
+    // the transfer dialog of what it does on opening.
     win.w.show();
+    QTest::qWaitFor([&] { return !win.send.captionText().isEmpty(); }, 2000);
+    if (win.send.isVisible())
+        win.send.grab().save(QDir(out).filePath(u"netconf_opening_transfer.png"_s));
+    if (!win.idle()) return 1;
+    QApplication::processEvents();
+    win.w.grab().save(QDir(out).filePath(u"netconf_opened.png"_s));
+    // "Daten auslesen", closed, opened a second time; "Daten senden" of the
+    // network tab. The question it asks, if any, goes to stdout.
+    win.click(u"LMDSpeedButton7"_s);
+    if (!win.idle()) return 1;
+    win.w.hide();
+    win.w.show();
+    if (!win.idle()) return 1;
+    win.rig.prompts.answers << false;
+    win.click(u"LMDSpeedButton6"_s);
+    if (!win.idle()) return 1;
+    for (const auto& shown : win.rig.prompts.shown)
+        std::printf("second opening, send asked: %s\n", qPrintable(shown.text));
+    if (win.rig.prompts.shown.isEmpty()) std::printf("second opening, send asked nothing\n");
+    win.rig.prompts.shown.clear();
+    win.rig.prompts.answers.clear();
     win.w.cameraScan().setScanMs(400);
     const std::pair<DeviceSettingsWindow::Tab, const char*> reads[] = {
         {DeviceSettingsWindow::Tab::Network, "LMDSpeedButton7"},

@@ -50,7 +50,8 @@ Timings scanTimings() {
     return t;
 }
 
-// A window logged in to the device.
+// A window logged in to the device, opened on its first tab and done with
+// the read of that opening.
 struct Session {
     explicit Session(quint16 port) {
         if (!win.connectTo(port)) return;
@@ -58,6 +59,7 @@ struct Session {
         loggedIn = QTest::qWaitFor([this] { return !win.rig.link.pending().pendingLogin; }) &&
                    win.rig.prompts.messages().isEmpty();
         win.w.show();
+        loggedIn = loggedIn && win.idle();
     }
     Window win;
     bool loggedIn = false;
@@ -106,6 +108,8 @@ private Q_SLOTS:
     void everyTabSetsAndReadsBackAcrossARestart();
     void unreadValuesAreNotSentUnasked_data();
     void unreadValuesAreNotSentUnasked();
+    void openingReadsTheShownTab_data();
+    void openingReadsTheShownTab();
     void cameraScanListsTheDevicesCameras();
     void cameraScanRefused();
     void deviceTimeWithoutTimeServer();
@@ -145,10 +149,9 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
         QCOMPARE(u8(net, 32), 240);
         QCOMPARE(u8(net, 34), 1);
 
-        // Streaming, set without reading it first: sent once the operator says so.
-        win.w.selectTab(DeviceSettingsWindow::Tab::Streaming);
-        win.rig.prompts.answers << true;
-        win.tick(u"LMDCheckBox3"_s);
+        // Streaming, read on its first showing.
+        QVERIFY(win.showTab(DeviceSettingsWindow::Tab::Streaming));
+        QVERIFY(win.child<QCheckBox>(u"LMDCheckBox3"_s)->isChecked());  // the device streams
         win.choose(u"ComboBox1"_s, 1);
         win.tick(u"LMDCheckBox4"_s);
         win.type(u"LMDEdit2"_s, u"admin"_s);
@@ -165,7 +168,7 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
         QCOMPARE(stream.mid(249, 8), QByteArray("camera-1"));
 
         // Monitoring.
-        win.w.selectTab(DeviceSettingsWindow::Tab::Monitoring);
+        QVERIFY(win.showTab(DeviceSettingsWindow::Tab::Monitoring));
         win.click(u"LMDSpeedButton9"_s);
         QVERIFY(win.idle());
         win.type(u"LMDMaskEdit28"_s, u"33"_s);
@@ -177,7 +180,7 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
                                                                    "00"));
 
         // Time-Sync Server.
-        win.w.selectTab(DeviceSettingsWindow::Tab::TimeServer);
+        QVERIFY(win.showTab(DeviceSettingsWindow::Tab::TimeServer));
         win.click(u"LMDSpeedButton4"_s);
         QVERIFY(win.idle());
         QCOMPARE(win.child<QTableWidget>(u"StringGrid1"_s)->item(0, 0)->text(),
@@ -206,7 +209,7 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
         {DeviceSettingsWindow::Tab::Monitoring, "LMDSpeedButton9"},
         {DeviceSettingsWindow::Tab::TimeServer, "LMDSpeedButton4"}};
     for (const auto& [tab, button] : reads) {
-        win.w.selectTab(tab);
+        QVERIFY(win.showTab(tab));
         win.click(QString::fromLatin1(button));
         QVERIFY2(win.idle(), button);
     }
@@ -228,6 +231,7 @@ void TestNetConfE2e::everyTabSetsAndReadsBackAcrossARestart() {
 
 void TestNetConfE2e::unreadValuesAreNotSentUnasked_data() {
     QTest::addColumn<DeviceSettingsWindow::Tab>("tab");
+    QTest::addColumn<int>("readCommand");
     QTest::addColumn<QString>("sendButton");
     QTest::addColumn<QString>("readButton");
     QTest::addColumn<QString>("field");  // a line edit typed into, or a combo box chosen in
@@ -235,22 +239,24 @@ void TestNetConfE2e::unreadValuesAreNotSentUnasked_data() {
     QTest::addColumn<QList<int>>("bytes");  // what the change moves in the device's record
     using Tab = DeviceSettingsWindow::Tab;
     // clang-format off
-    QTest::newRow("KVT-Netzwerk")     << Tab::Network    << u"LMDSpeedButton6"_s  << u"LMDSpeedButton7"_s
+    QTest::newRow("KVT-Netzwerk")     << Tab::Network    << 115 << u"LMDSpeedButton6"_s  << u"LMDSpeedButton7"_s
                                       << u"LMDMaskEdit16"_s << u"7"_s << QList<int>{11};
-    QTest::newRow("Streaming")        << Tab::Streaming  << u"LMDSpeedButton11"_s << u"LMDSpeedButton12"_s
+    QTest::newRow("Streaming")        << Tab::Streaming  << 161 << u"LMDSpeedButton11"_s << u"LMDSpeedButton12"_s
                                       << u"LMDEdit6"_s << u"cam"_s << QList<int>{248, 249, 250, 251};
-    QTest::newRow("Monitoring")       << Tab::Monitoring << u"LMDSpeedButton8"_s  << u"LMDSpeedButton9"_s
+    QTest::newRow("Monitoring")       << Tab::Monitoring << 117 << u"LMDSpeedButton8"_s  << u"LMDSpeedButton9"_s
                                       << u"LMDMaskEdit28"_s << u"33"_s << QList<int>{3};
-    QTest::newRow("Time-Sync Server") << Tab::TimeServer << u"LMDSpeedButton3"_s  << u"LMDSpeedButton4"_s
+    QTest::newRow("Time-Sync Server") << Tab::TimeServer << 113 << u"LMDSpeedButton3"_s  << u"LMDSpeedButton4"_s
                                       << u"LMDComboBox1"_s << u"2"_s << QList<int>{4};
     // clang-format on
 }
 
-// Per tab, on a window opened fresh: Enter sends nothing; a send without a
-// read asks, and No leaves the device as it is; a read, one change and a send
-// change exactly that on the device, without a question.
+// Per tab, on a window opened while the device refuses the tab's read: Enter
+// sends nothing; a send of the unread values asks, and No leaves the device
+// as it is; a read, one change and a send change exactly that on the device,
+// without a question.
 void TestNetConfE2e::unreadValuesAreNotSentUnasked() {
     QFETCH(DeviceSettingsWindow::Tab, tab);
+    QFETCH(int, readCommand);
     QFETCH(QString, sendButton);
     QFETCH(QString, readButton);
     QFETCH(QString, field);
@@ -268,7 +274,8 @@ void TestNetConfE2e::unreadValuesAreNotSentUnasked() {
         qInfo().noquote() << "before Enter:\n"
                           << runCli({u"net"_s, u"show"_s}, d.device->tcpPort()).out;
 
-    // Opened on the tab as the operator opens it, Enter pressed once.
+    // Opened on the tab as the operator opens it, its read refused, Enter pressed once.
+    QVERIFY(d.device->addFault(u"refuse:%1"_s.arg(readCommand)));
     win.w.hide();
     win.w.selectTab(tab);
     win.w.show();
@@ -276,6 +283,7 @@ void TestNetConfE2e::unreadValuesAreNotSentUnasked() {
     QWidget* focused = win.w.focusWidget();
     QVERIFY(focused);
     QVERIFY(focused->objectName() != sendButton);
+    QVERIFY(win.closeFailedTransfer());
     QTest::keyClick(focused, Qt::Key_Return);
     QVERIFY(win.idle());
     QCOMPARE(allRecords(*d.device), fresh);
@@ -284,7 +292,7 @@ void TestNetConfE2e::unreadValuesAreNotSentUnasked() {
         qInfo().noquote() << "after Enter:\n"
                           << runCli({u"net"_s, u"show"_s}, d.device->tcpPort()).out;
 
-    // Sent without reading: asked, No is the default and the answer.
+    // Sent without a read that came through: asked, No is the default and the answer.
     prompts.answers << false;
     win.click(sendButton);
     QVERIFY(win.idle());
@@ -295,6 +303,7 @@ void TestNetConfE2e::unreadValuesAreNotSentUnasked() {
     QCOMPARE(allRecords(*d.device), fresh);
 
     // Read, one change, send: no question, and only that change arrives.
+    d.device->clearFaults();
     prompts.shown.clear();
     win.click(readButton);
     QVERIFY(win.idle());
@@ -316,6 +325,106 @@ void TestNetConfE2e::unreadValuesAreNotSentUnasked() {
     QVERIFY(prompts.unexpected.isEmpty());
 }
 
+void TestNetConfE2e::openingReadsTheShownTab_data() {
+    QTest::addColumn<DeviceSettingsWindow::Tab>("tab");
+    QTest::addColumn<QStringList>("set");  // what quorva-cli sets on the device first
+    QTest::addColumn<QString>("field");    // a line edit, or a combo box's current text
+    QTest::addColumn<QString>("value");    // the device's value; empty: the device's port
+    QTest::addColumn<QString>("sendButton");
+    using Tab = DeviceSettingsWindow::Tab;
+    // clang-format off
+    QTest::newRow("KVT-Netzwerk")     << Tab::Network    << QStringList{}
+                                      << u"LMDMaskEdit22"_s << QString() << u"LMDSpeedButton6"_s;
+    QTest::newRow("Streaming")        << Tab::Streaming  << QStringList{u"stream"_s, u"set"_s, u"host-name=kvt-hof"_s}
+                                      << u"LMDEdit6"_s << u"kvt-hof"_s << u"LMDSpeedButton11"_s;
+    QTest::newRow("Monitoring")       << Tab::Monitoring << QStringList{u"monitor"_s, u"set"_s, u"recorder-ip=127.0.0.44"_s}
+                                      << u"LMDMaskEdit32"_s << u"44"_s << u"LMDSpeedButton8"_s;
+    QTest::newRow("Time-Sync Server") << Tab::TimeServer << QStringList{u"ntp"_s, u"set"_s, u"interval-h=4"_s}
+                                      << u"LMDComboBox1"_s << u"4"_s << u"LMDSpeedButton3"_s;
+    // clang-format on
+}
+
+// Opened while connected, the window shows the device's values of the tab
+// shown without a button pressed and without a question; every other tab is
+// read once, on its first showing, also when it is shown while another read
+// runs; a send asks nothing, also after the window is opened again. Opened
+// without a connection, it reads nothing.
+void TestNetConfE2e::openingReadsTheShownTab() {
+    QFETCH(DeviceSettingsWindow::Tab, tab);
+    QFETCH(QStringList, set);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, sendButton);
+    QTemporaryDir state;
+    Device d(state.path());
+    QVERIFY(d.started);
+    const quint16 port = d.device->tcpPort();
+    if (value.isEmpty()) value = QString::number(port);
+    if (!set.isEmpty()) QCOMPARE(runCli(set, port).exitCode, 0);
+    // The reads the device serves, per command.
+    QMap<int, int> reads;
+    QObject::connect(d.device.get(), &kvtsim::Device::requestServed, d.device.get(),
+                     [&reads](const QString& line) {
+                         for (int cmd : {115, 161, 117, 113})
+                             if (line.contains(u"(%1)"_s.arg(cmd))) ++reads[cmd];
+                     });
+    const int readOf[] = {115, 161, 117, 113};
+
+    Window win;
+    auto& prompts = win.rig.prompts;
+    auto text = [&win](const QString& name) {
+        if (auto* combo = win.w.findChild<QComboBox*>(name)) return combo->currentText();
+        return win.child<QLineEdit>(name)->text();
+    };
+    auto nothingPending = [&win] {
+        const auto& p = win.rig.link.pending();
+        return !p.pendingNetworkRead && !p.pendingSettingsRead && !p.pendingNtpRead;
+    };
+
+    // Not connected: opened as it always was, with nothing asked of anyone.
+    win.w.selectTab(tab);
+    win.w.show();
+    QVERIFY(nothingPending());
+    QVERIFY(!win.send.isVisible());
+    QVERIFY(text(field) != value);
+    win.w.hide();
+    QVERIFY(prompts.shown.isEmpty());
+
+    QVERIFY(win.connectTo(port));
+    win.rig.link.login("1234");
+    QTRY_VERIFY(!win.rig.link.pending().pendingLogin);
+    QVERIFY(reads.isEmpty());
+
+    // Opened, and at once on to the next tab: that one is read after the first.
+    const int next = (int(tab) + 1) % 4;
+    win.w.show();
+    win.w.selectTab(DeviceSettingsWindow::Tab(next));
+    QTRY_COMPARE(reads, (QMap<int, int>{{readOf[int(tab)], 1}, {readOf[next], 1}}));
+    QVERIFY(win.idle());
+    QCOMPARE(text(field), value);
+    QVERIFY(prompts.shown.isEmpty());
+
+    // Each other tab is read on its first showing, and no tab twice.
+    for (int round = 0; round < 2; ++round)
+        for (int t = 0; t < 4; ++t) QVERIFY(win.showTab(DeviceSettingsWindow::Tab(t)));
+    QCOMPARE(reads, (QMap<int, int>{{115, 1}, {161, 1}, {117, 1}, {113, 1}}));
+    QVERIFY(win.showTab(tab));
+    win.click(sendButton);
+    QVERIFY(win.idle());
+    QVERIFY(prompts.shown.isEmpty());
+
+    // Opened again: read again, and sent without a question.
+    win.w.hide();
+    win.w.show();
+    QVERIFY(win.idle());
+    QCOMPARE(reads.value(readOf[int(tab)]), 2);
+    QCOMPARE(text(field), value);
+    win.click(sendButton);
+    QVERIFY(win.idle());
+    QVERIFY(prompts.shown.isEmpty());
+    QVERIFY(prompts.unexpected.isEmpty());
+}
+
 void TestNetConfE2e::cameraScanListsTheDevicesCameras() {
     QTemporaryDir state;
     Device d(state.path());
@@ -323,7 +432,7 @@ void TestNetConfE2e::cameraScanListsTheDevicesCameras() {
     Session s(d.device->tcpPort());
     QVERIFY(s.loggedIn);
     s.win.w.cameraScan().setScanMs(scanTimings().cameraScanRunMs);
-    s.win.w.selectTab(DeviceSettingsWindow::Tab::Monitoring);
+    QVERIFY(s.win.showTab(DeviceSettingsWindow::Tab::Monitoring));
     QSignalSpy status(&s.win.w.cameraScan(), &network::CameraScan::statusEntry);
     QSignalSpy ticker(&s.win.w.cameraScan(), &network::CameraScan::tickerVisible);
     s.win.click(u"LMDSpeedButton10"_s);
@@ -353,7 +462,7 @@ void TestNetConfE2e::cameraScanRefused() {
     QVERIFY(d.device->addFault(u"refuse:129"_s));
     Session s(d.device->tcpPort());
     QVERIFY(s.loggedIn);
-    s.win.w.selectTab(DeviceSettingsWindow::Tab::Monitoring);
+    QVERIFY(s.win.showTab(DeviceSettingsWindow::Tab::Monitoring));
     s.win.click(u"LMDSpeedButton10"_s);
     QTRY_COMPARE(s.win.w.statusText(), u"C10"_s);
     QVERIFY(!s.win.rig.link.pending().pendingCameraScan);
@@ -367,7 +476,7 @@ void TestNetConfE2e::deviceTimeWithoutTimeServer() {
     QVERIFY(d.device->addFault(u"no-time-sync"_s));
     Session s(d.device->tcpPort());
     QVERIFY(s.loggedIn);
-    s.win.w.selectTab(DeviceSettingsWindow::Tab::TimeServer);
+    QVERIFY(s.win.showTab(DeviceSettingsWindow::Tab::TimeServer));
     s.win.click(u"LMDSpeedButton2"_s);
     QVERIFY(s.win.idle());
     QCOMPARE(s.win.child<QLabel>(u"LMDSimpleLabel7"_s)->text(), u"C0"_s);

@@ -2,13 +2,18 @@
 // list shows for the records that come, what it refuses to send, and what an
 // address change does to the device link.
 
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 #include "DiscoverySupport.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/LanguageSet.h"
 #include "linkui/LinkUiSupport.h"
+#include "ui/i18n/Relabeler.h"
 #include "ui/network/DeviceSearchDialog.h"
 
 using namespace Qt::StringLiterals;
@@ -86,6 +91,8 @@ private Q_SLOTS:
     void addressChange_data();
     void addressChange();
     void takeOver();
+    void textsFitTheirFields_data();
+    void textsFitTheirFields();
 };
 
 void TestUdpf::records_data() {
@@ -245,6 +252,77 @@ void TestUdpf::takeOver() {
     QCOMPARE(ip, u"127.0.0.2"_s);
     QCOMPARE(port, u"8181"_s);
     QVERIFY(!w.udp->isVisible());
+}
+
+void TestUdpf::textsFitTheirFields_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Deutsch") << u"Deutsch"_s;
+    QTest::newRow("English") << u"English"_s;
+}
+
+// The ticker of a running search shows its whole text at every step of a run
+// from one edge to the other and back; the buttons, box titles, column titles
+// and status lines have room for their texts in the shipped language files.
+void TestUdpf::textsFitTheirFields() {
+    QFETCH(QString, language);
+    const auto file =
+        i18n::loadLanguageFile(QStringLiteral(QUORVA_LANG_DIR "/") + language + u".txt"_s);
+    QVERIFY(file);
+    i18n::LanguageSet set;
+    set.take(*file);
+    Window w;
+    w.table = set.messages(i18n::Section::UDPF);
+    i18n::Relabeler relabeler;
+    relabeler.attach(i18n::Section::UDPF, w.udp.get());
+    QCOMPARE(relabeler.relabel(set, {i18n::Section::UDPF}), 0);
+    w.peer.answerSearch({kA});
+    w.udp->show();  // searches; answered, the search runs its whole time
+
+    auto* ticker = child<network::ScrollText>(w.udp.get(), u"LMDScrollText1"_s);
+    QVERIFY(ticker->running());
+    QCOMPARE(ticker->text(), set.lines(i18n::Section::UDPF).value(22));
+    const int inkWidth = ticker->fontMetrics().boundingRect(ticker->text()).width();
+    QVERIFY(ticker->width() > inkWidth);
+    int leftmost = ticker->width();
+    int rightmost = -1;
+    // Two pixels a step: a width's worth of steps goes there and back.
+    for (int n = 0; n < ticker->width() + 10; ++n) {
+        const QImage image = ticker->grab().toImage();
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        const QByteArray where = "step " + QByteArray::number(n) + ": ink from " +
+                                 QByteArray::number(first) + " to " + QByteArray::number(last) +
+                                 " of " + QByteArray::number(image.width());
+        QVERIFY2(first >= 0 && last - first + 1 >= inkWidth - 4, where.constData());
+        leftmost = std::min(leftmost, first);
+        rightmost = std::max(rightmost, last);
+        ticker->step();
+    }
+    // It runs: the text comes to both edges.
+    QVERIFY2(leftmost <= 3, QByteArray::number(leftmost).constData());
+    QVERIFY2(rightmost >= ticker->width() - 4, QByteArray::number(rightmost).constData());
+
+    for (auto* b : w.udp->findChildren<QPushButton*>())
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+    for (auto* g : w.udp->findChildren<QGroupBox*>())
+        QVERIFY2(g->width() >= g->minimumSizeHint().width(), qPrintable(g->title()));
+    QHeaderView* header = w.grid->horizontalHeader();
+    for (int c = 0; c < w.grid->columnCount(); ++c)
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                 qPrintable(w.grid->horizontalHeaderItem(c)->text()));
+    // The entries the status line shows: found, no answer, sending, accepted, refused.
+    auto* status = child<QLabel>(w.udp.get(), u"StatusPanel0"_s);
+    const QMargins m = status->contentsMargins();
+    for (int entry : {6, 12, 11, 4, 5})
+        QVERIFY2(status->width() - m.left() - m.right() >=
+                     status->fontMetrics().horizontalAdvance(w.table.at(entry)),
+                 qPrintable(w.table.at(entry)));
 }
 
 QTEST_MAIN(TestUdpf)

@@ -63,6 +63,8 @@ ConnectionDialog::ConnectionDialog(DeviceLink& link, const i18n::MessageTable& m
     connect(m_ip, &QLineEdit::returnPressed, this, &ConnectionDialog::connectDevice);
     connect(m_port, &QLineEdit::textChanged, this, &ConnectionDialog::portChanged);
     connect(m_port, &QLineEdit::editingFinished, this, &ConnectionDialog::applyPortField);
+    for (QLineEdit* field : {m_ip, m_port, m_host})
+        connect(field, &QLineEdit::textEdited, this, &ConnectionDialog::fieldsEdited);
     connect(m_connect, &QPushButton::clicked, this, &ConnectionDialog::connectDevice);
     connect(m_disconnect, &QPushButton::clicked, this, &ConnectionDialog::disconnectDevice);
     connect(m_close, &QPushButton::clicked, this, [this] {
@@ -268,6 +270,7 @@ void ConnectionDialog::showEvent(QShowEvent* event) {
     m_settingPort = true;
     m_port->setText(QString::number(m_devicePort));
     m_settingPort = false;
+    const int lastRow = m_chosenRow;  // the list read below may no longer have it
     if (const auto read = network::loadAddressList(m_programFolder)) {
         if (read->status == network::AddressListRead::Status::Bad) {
             qCWarning(lcNetwork) << "Network.ini has no usable row and column counts; not read";
@@ -278,6 +281,20 @@ void ConnectionDialog::showEvent(QShowEvent* event) {
             fillGrid();
         }
     }
+    // The fields and the list agree when the window opens: the entry the
+    // fields were last taken from is chosen again, its fields filled from the
+    // list as it is now; without it in the list no row is current, and the
+    // fields stay as they are.
+    int chosen = -1;
+    if (lastRow >= 0 && lastRow < m_list.rowCount() && m_list.row(lastRow) == m_chosenEntry)
+        chosen = lastRow;
+    for (int r = 0; chosen < 0 && lastRow >= 0 && r < m_list.rowCount(); ++r)
+        if (m_list.row(r) == m_chosenEntry) chosen = r;
+    m_chosenRow = -1;
+    if (chosen >= 0 &&
+        network::chooseAddress(m_list.row(chosen)).verdict == network::AddressChoice::Verdict::Ok)
+        chooseRow(chosen);
+    showChosenRow();
     m_listAtShow = m_list;
     setColumnTitles();
     // The texts arrive with the language file after the window was built.
@@ -326,6 +343,17 @@ void ConnectionDialog::setAddressFields(const QString& ip, const QString& port) 
     m_ip->setText(ip);
     m_port->setText(port);
     applyPortField();
+    fieldsEdited();
+}
+
+void ConnectionDialog::fieldsEdited() {
+    if (m_chosenRow < 0) return;
+    const network::AddressChoice choice = network::chooseAddress(m_list.row(m_chosenRow));
+    if (m_ip->text() == choice.ipField && m_host->text() == choice.hostField &&
+        m_port->text() == QString::number(choice.port))
+        return;
+    m_chosenRow = -1;
+    showChosenRow();
 }
 
 void ConnectionDialog::applyPortField() {
@@ -449,11 +477,6 @@ void ConnectionDialog::fillGrid() {
             item->setText(m_list.cell(r, c));
         }
     }
-    // There is always a current row, as in the list's first design: the
-    // operator's first click on another row then chooses it, and giving the
-    // grid the focus chooses nothing.
-    if (m_grid->currentRow() < 0 || m_grid->currentRow() >= m_list.rowCount())
-        m_grid->setCurrentCell(0, 0);
     if (m_chosenRow >= m_list.rowCount()) m_chosenRow = -1;
     if (m_chosenRow >= 0) m_reconnect->setChecked(m_list.reconnect(m_chosenRow));
     m_filling = false;
@@ -463,6 +486,21 @@ void ConnectionDialog::gridCellChanged(int row, int column) {
     if (m_filling) return;
     if (const QTableWidgetItem* item = m_grid->item(row, column))
         m_list.setCell(row, column, item->text());
+    if (row == m_chosenRow) m_chosenEntry = m_list.row(row);
+}
+
+void ConnectionDialog::showChosenRow() {
+    m_filling = true;
+    if (m_chosenRow >= 0) {
+        m_grid->setCurrentCell(m_chosenRow, 0);
+    } else {
+        // Set, not just left empty: a grid whose current cell was never set
+        // makes its first cell current when it gets the focus, which would
+        // choose that row although the operator chose nothing.
+        m_grid->setCurrentIndex(QModelIndex());
+        m_grid->clearSelection();
+    }
+    m_filling = false;
 }
 
 void ConnectionDialog::chooseRow(int row) {
@@ -478,6 +516,7 @@ void ConnectionDialog::chooseRow(int row) {
             break;
     }
     m_chosenRow = row;
+    m_chosenEntry = m_list.row(row);
     m_filling = true;
     m_reconnect->setChecked(m_list.reconnect(row));
     m_filling = false;
@@ -510,14 +549,16 @@ void ConnectionDialog::editToggled(bool on) {
 }
 
 void ConnectionDialog::deleteEntry() {
-    if (!m_prompts.askWarning(windowTitle(), entry(13))) return;
     const int row = m_grid->currentRow();
+    if (row < 0) return;  // no row to delete
+    if (!m_prompts.askWarning(windowTitle(), entry(13))) return;
     if (!m_list.removeRow(row)) return;
     if (row == m_chosenRow)
         m_chosenRow = -1;
     else if (row < m_chosenRow)
         --m_chosenRow;
     fillGrid();
+    showChosenRow();
 }
 
 void ConnectionDialog::newEntry() {

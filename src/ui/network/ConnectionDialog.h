@@ -81,6 +81,11 @@ private:
     void fillGrid();
     void gridCellChanged(int row, int column);
     void chooseRow(int row);
+    // The grid's current row is the chosen entry, or there is none.
+    void showChosenRow();
+    // Typed over, or taken from the discovery window, the fields no longer
+    // hold the chosen entry: it is chosen no longer.
+    void fieldsEdited();
     void editToggled(bool on);
     void deleteEntry();
     void newEntry();
@@ -100,6 +105,9 @@ private:
     QPointer<QDialog> m_discoveryDialog;
     LinkReconnector* m_reconnector = nullptr;
     int m_chosenRow = -1;  // the list row the fields were last taken from
+    // That row as it was taken (or last edited), to find it again in a list
+    // read anew from Network.ini.
+    network::AddressList::Row m_chosenEntry;
 
     QString m_deviceAddress;
     int m_devicePort = 0;

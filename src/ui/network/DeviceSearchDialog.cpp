@@ -1,5 +1,7 @@
 #include "ui/network/DeviceSearchDialog.h"
 
+#include <algorithm>
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,15 +24,12 @@ namespace network {
 
 ScrollText::ScrollText(QWidget* parent) : QLabel(parent) {
     m_step.setInterval(40);
-    connect(&m_step, &QTimer::timeout, this, [this] {
-        m_offset += 2;
-        update();
-    });
+    connect(&m_step, &QTimer::timeout, this, &ScrollText::step);
 }
 
 void ScrollText::run(bool on) {
-    // The text starts at the left edge and runs out to the left.
-    m_offset = width();
+    // The text starts at the left edge.
+    m_travelled = 0;
     if (on)
         m_step.start();
     else
@@ -39,12 +38,33 @@ void ScrollText::run(bool on) {
     update();
 }
 
+void ScrollText::step() {
+    m_travelled += 2;
+    update();
+}
+
+QRect ScrollText::textRect() const {
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    // From the left edge to where the text's end meets the right edge, and back.
+    const int room = std::max(0, width() - textWidth);
+    int x = 0;
+    if (room > 0) {
+        const int at = m_travelled % (2 * room);
+        x = at <= room ? at : 2 * room - at;
+    }
+    return {x, 0, textWidth, height()};
+}
+
+QSize ScrollText::minimumSizeHint() const {
+    // Room for the whole text, whatever the language file made it.
+    const QSize hint = QLabel::minimumSizeHint();
+    return {std::max(hint.width(), fontMetrics().horizontalAdvance(text())), hint.height()};
+}
+
 void ScrollText::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const int textWidth = fontMetrics().horizontalAdvance(text());
-    const int span = width() + textWidth;
-    const int x = span > 0 ? width() - (m_offset % span) : 0;
-    p.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine | Qt::TextDontClip,
+               text());
 }
 
 }  // namespace network

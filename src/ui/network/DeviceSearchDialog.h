@@ -22,21 +22,29 @@ class QTableWidget;
 namespace quorva {
 
 namespace network {
-// The ticker that runs while a search goes on: its text scrolls from right to
-// left; the language file sets the text like any caption.
+// The ticker that runs while a search goes on: its text moves to and fro
+// between the field's edges, whole at every step, and turns where an edge
+// would cut it; the language file sets the text like any caption. The field is
+// never narrower than its text.
 class ScrollText : public QLabel {
     Q_OBJECT
 public:
     explicit ScrollText(QWidget* parent = nullptr);
     void run(bool on);
     bool running() const { return m_step.isActive(); }
+    // One step of the run, as the ticker's timer takes it.
+    void step();
+    // Where the text stands now, in the field's coordinates.
+    QRect textRect() const;
+
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QTimer m_step;
-    int m_offset = 0;
+    int m_travelled = 0;  // pixels moved since the run began, both ways
 };
 }  // namespace network
 

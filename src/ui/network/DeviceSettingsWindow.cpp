@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "network/NetworkLog.h"
@@ -23,6 +25,21 @@ using namespace Qt::StringLiterals;
 namespace quorva {
 
 using namespace network;
+
+namespace {
+
+// A request of the transfer dialog's, or one that must not be crossed, is
+// under way or waiting for the dialog.
+bool transferBusy(const PendingRequests& p) {
+    return p.pendingSetupLoad || p.pendingSetupSend || p.pendingNtpSend || p.pendingNetworkRead ||
+           p.pendingNtpRead || p.pendingSettingsRead || p.pendingNetworkSend ||
+           p.pendingSettingsSend || p.pendingPasswordChange || p.pendingTimeRead ||
+           p.pendingFirmwareUpload || p.pendingFirmwareVersion || p.pendingCounterRead ||
+           p.pendingCounterClear || p.pendingReset || p.pendingClockSet || p.awaitingResult ||
+           p.pendingLogin || p.pendingCameraScan;
+}
+
+}  // namespace
 
 DeviceSettingsWindow::DeviceSettingsWindow(DeviceLink& link, TransferDialog& transfer,
                                            const i18n::MessageTable& messages,
@@ -91,10 +108,16 @@ DeviceSettingsWindow::DeviceSettingsWindow(DeviceLink& link, TransferDialog& tra
     connect(m_timePage->readButton(), &QPushButton::clicked, this, &DeviceSettingsWindow::readNtp);
     connect(m_timePage->sendButton(), &QPushButton::clicked, this, &DeviceSettingsWindow::sendNtp);
     connect(m_timePage->timeButton(), &QPushButton::clicked, this, &DeviceSettingsWindow::readTime);
-    // A tab opens with its first field focused, never one of its buttons.
+    // A tab opens with its first field focused, never one of its buttons,
+    // and with the device's values when the window opened connected.
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
-        if (isVisible()) widgets::focusFirstField(m_tabs->currentWidget());
+        if (!isVisible()) return;
+        widgets::focusFirstField(m_tabs->currentWidget());
+        readShownTab();
     });
+    // A tab shown while the transfer dialog was busy is read once it has closed.
+    connect(&m_transfer, &QDialog::finished, this,
+            [this] { QTimer::singleShot(0, this, &DeviceSettingsWindow::readShownTab); });
     connect(m_networkPage, &ui::NetworkPage::alarmStreamingChanged, m_streamingPage,
             &ui::StreamingPage::alarmStreamingChanged);
     connect(m_monitoringPage, &ui::MonitoringPage::cameraAddressChanged, m_streamingPage,
@@ -211,6 +234,12 @@ void DeviceSettingsWindow::showEvent(QShowEvent* event) {
         qCWarning(lcNetwork) << file.error;
         m_prompts.message(Prompts::Icon::Error, windowTitle(), file.error);
     }
+    // Connected, the window shows what the device holds rather than the
+    // values of its last opening or its placeholders; without a connection
+    // it opens as it is.
+    m_readThisOpening.fill(false);
+    m_readOnShowing = m_link.isConnected();
+    readShownTab();
 }
 
 void DeviceSettingsWindow::done(int result) {
@@ -222,6 +251,20 @@ void DeviceSettingsWindow::done(int result) {
 }
 
 // ---- requests -------------------------------------------------------------------
+
+std::pair<Frame, bool PendingRequests::*> DeviceSettingsWindow::readRequest(Tab tab) {
+    switch (tab) {
+        case Tab::Network:
+            return {networkReadFrame(), &PendingRequests::pendingNetworkRead};
+        case Tab::Streaming:
+            return {streamingReadFrame(), &PendingRequests::pendingSettingsRead};
+        case Tab::Monitoring:
+            return {monitoringReadFrame(), &PendingRequests::pendingSettingsRead};
+        case Tab::TimeServer:
+            break;
+    }
+    return {ntpReadFrame(), &PendingRequests::pendingNtpRead};
+}
 
 void DeviceSettingsWindow::request(const Frame& frame, bool PendingRequests::*flag) {
     m_link.prepareFrame(frame);
@@ -242,8 +285,43 @@ bool DeviceSettingsWindow::maySend(Tab tab) {
     return m_prompts.askDefaultNo(windowTitle(), question);
 }
 
+void DeviceSettingsWindow::readShownTab() {
+    if (!m_readOnShowing || !isVisible() || !m_link.isConnected()) return;
+    const Tab tab = currentTab();
+    if (m_readThisOpening[int(tab)] || !m_tabs->isTabEnabled(int(tab))) return;
+    // One request at a time: the transfer dialog sends the one frame prepared
+    // for it, and starts a request only when it is shown.
+    if (m_transfer.isVisible() || transferBusy(m_link.pending())) return;
+    m_readThisOpening[int(tab)] = true;
+    const auto [frame, flag] = readRequest(tab);
+    // The pending flag is set now, so that nothing else takes the link; the
+    // transfer dialog is shown from the event loop, above this window, which
+    // may still be on its way to the screen.
+    m_link.prepareFrame(frame);
+    m_link.pending().*flag = true;
+    m_waitingRead = flag;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_waitingRead) return;
+        m_waitingRead = nullptr;
+        m_transfer.startTransfer();
+    });
+}
+
+void DeviceSettingsWindow::dropWaitingRead() {
+    if (!m_waitingRead) return;
+    m_link.pending().*m_waitingRead = false;
+    m_waitingRead = nullptr;
+}
+
+void DeviceSettingsWindow::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Closed before its read began: nothing is left waiting for it.
+    if (!event->spontaneous()) dropWaitingRead();
+}
+
 void DeviceSettingsWindow::readNetwork() {
-    request(networkReadFrame(), &PendingRequests::pendingNetworkRead);
+    const auto [frame, flag] = readRequest(Tab::Network);
+    request(frame, flag);
 }
 
 void DeviceSettingsWindow::sendNetwork() {
@@ -253,7 +331,8 @@ void DeviceSettingsWindow::sendNetwork() {
 }
 
 void DeviceSettingsWindow::readStreaming() {
-    request(streamingReadFrame(), &PendingRequests::pendingSettingsRead);
+    const auto [frame, flag] = readRequest(Tab::Streaming);
+    request(frame, flag);
 }
 
 void DeviceSettingsWindow::sendStreaming() {
@@ -270,7 +349,8 @@ void DeviceSettingsWindow::sendStreaming() {
 }
 
 void DeviceSettingsWindow::readMonitoring() {
-    request(monitoringReadFrame(), &PendingRequests::pendingSettingsRead);
+    const auto [frame, flag] = readRequest(Tab::Monitoring);
+    request(frame, flag);
 }
 
 void DeviceSettingsWindow::sendMonitoring() {
@@ -290,7 +370,8 @@ void DeviceSettingsWindow::startScan() {
 }
 
 void DeviceSettingsWindow::readNtp() {
-    request(ntpReadFrame(), &PendingRequests::pendingNtpRead);
+    const auto [frame, flag] = readRequest(Tab::TimeServer);
+    request(frame, flag);
 }
 
 void DeviceSettingsWindow::sendNtp() {

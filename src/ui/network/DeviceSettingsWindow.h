@@ -6,6 +6,7 @@
 // this window for the whole run, apart from the setup.
 
 #include <array>
+#include <utility>
 
 #include <QDialog>
 
@@ -53,6 +54,8 @@ public:
 
     // Shows the window modally on `tab` (the time zone editor's "Setup" opens
     // it on the time server tab, the alarm dialog's "Remote IP" on the network tab).
+    // Opened while connected, the window reads the tab shown from the device,
+    // and each other tab when it is first shown, as "Daten auslesen" does.
     void showOnTab(Tab tab);
     void selectTab(Tab tab);
     Tab currentTab() const;
@@ -82,6 +85,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QString entry(int n) const { return m_messages.at(n); }
@@ -92,6 +96,12 @@ private:
     // or the operator says to send them anyway.
     bool maySend(Tab tab);
     void forgetReads();
+    // The frame and pending flag of `tab`'s "Daten auslesen".
+    static std::pair<Frame, bool PendingRequests::*> readRequest(Tab tab);
+    // Reads the tab shown if this opening reads on showing and has not read
+    // it yet; waits while the transfer dialog is busy with another request.
+    void readShownTab();
+    void dropWaitingRead();
 
     DeviceLink& m_link;
     TransferDialog& m_transfer;
@@ -115,6 +125,12 @@ private:
     QLabel* m_status = nullptr;
     // Per tab: the values on screen are what the connected device holds.
     std::array<bool, 4> m_fromDevice{};
+    // This opening began connected: each tab is read when first shown.
+    bool m_readOnShowing = false;
+    // Per tab: this opening has asked the device for its values.
+    std::array<bool, 4> m_readThisOpening{};
+    // The flag of a read on showing whose transfer dialog is not shown yet.
+    bool PendingRequests::*m_waitingRead = nullptr;
     Tab m_sending = Tab::Network;  // the tab whose settings send runs
 };
 
