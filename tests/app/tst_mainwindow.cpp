@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <algorithm>
+
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -315,6 +317,12 @@ void TestMainWindow::everySectionFindsItsWindowAndControls() {
             wrong << info.header.toString() + u": not in the file"_s;
         const i18n::TextTargets* targets = app.relabeler.targets(info.section);
         QWidget* window = targets ? targets->window() : nullptr;
+        // A section of words only (the report's) labels no window.
+        const auto table = i18n::lineTable(info.section);
+        const bool wordsOnly = std::none_of(
+            table.begin(), table.end(),
+            [](const i18n::LineTarget& t) { return t.role != i18n::TextRole::Message; });
+        if (!window && wordsOnly) continue;
         if (!window) {
             wrong << info.header.toString() + u": no window attached"_s;
             continue;

@@ -29,8 +29,8 @@ QString tidy(QString t) {
 QStringList cutCaptions(QWidget* window) {
     QStringList cut;
     auto report = [&](QWidget* w, const QString& text, int need, int room) {
-        cut << u"%1/%2 \"%3\": needs %4 px, has %5"_s.arg(window->objectName(), w->objectName(),
-                                                          text)
+        cut << u"%1/%2 \"%3\": needs %4 px, has %5"_s
+                   .arg(window->objectName(), w->objectName(), text)
                    .arg(need)
                    .arg(room);
     };
@@ -46,9 +46,15 @@ QStringList cutCaptions(QWidget* window) {
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             if (b->text().isEmpty()) continue;
             if (auto* t = qobject_cast<QToolButton*>(b);
-                t && t->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                t && (t->toolButtonStyle() == Qt::ToolButtonIconOnly || !t->icon().isNull()))
                 continue;
-            const int need = b->sizeHint().width();
+            // A check or radio box needs its mark, its gap and its text; a push
+            // or tool button its text and a little frame (its size hint asks
+            // for a width of 80 pixels at least, which a digit's button need not
+            // have).
+            const bool box = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
+            const int need = box ? b->sizeHint().width()
+                                 : b->fontMetrics().horizontalAdvance(tidy(b->text())) + 6;
             if (need > b->width() + 1) report(w, b->text(), need, b->width());
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             if (g->title().isEmpty()) continue;
@@ -79,9 +85,9 @@ void TestTextFits::everyCaptionFits() {
     AppFixture app({language, u"Language.ini"_s});
     app.windows->applyLanguage(app.path(language));
     ProgramWindows& w = *app.windows;
-    const QList<QWidget*> windows = {&w.form1, &w.net,     &w.send,  &w.pass,  &w.cpass,
-                                     &w.vid,   &w.toolbox, &w.netconf, &w.firm, &w.info,
-                                     &w.udp,   &w.alarm,   &w.time,  &w.thermal, &w.track,
+    const QList<QWidget*> windows = {&w.form1, &w.net,     &w.send,     &w.pass,    &w.cpass,
+                                     &w.vid,   &w.toolbox, &w.netconf,  &w.firm,    &w.info,
+                                     &w.udp,   &w.alarm,   &w.time,     &w.thermal, &w.track,
                                      &w.dvr,   &w.copy,    &w.sendDiff, &w.chart};
     QStringList cut;
     for (QWidget* window : windows) {

@@ -161,7 +161,11 @@ void TestCliChart::dayTheMonthLacksWritesNothing() {
                                m_device->tcpPort());
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.out.isEmpty());
-    QCOMPARE(r.err, u"quorva-cli: counters chart: month 11 has 30 days, not 31\n"_s);
+    // One line of ours (Qt may say something about its runtime folder first).
+    QVERIFY2(r.err.endsWith(u"\nquorva-cli: counters chart: month 11 has 30 days, not 31\n"_s) ||
+                 r.err == u"quorva-cli: counters chart: month 11 has 30 days, not 31\n"_s,
+             qPrintable(r.err));
+    QCOMPARE(r.err.count(u"quorva-cli:"_s), 1);
     QVERIFY(!QFile::exists(path));
     // Day 30 is there.
     const test::CliRun ok = cli({u"counters"_s, u"chart"_s, u"--month"_s, u"B"_s, u"--by"_s,

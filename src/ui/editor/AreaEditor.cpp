@@ -117,8 +117,7 @@ AreaEditor::AreaEditor(SetupData& setup, const i18n::MessageTable& messages, Pro
     // The editor's status line under the picture: while a polygon is being
     // drawn, how it is finished.
     m_polygonHint = new QLabel(
-        u"Punkte durch Klicken setzen. Abschließen: die Maustaste auf dem letzten Punkt "
-        u"gedrückt halten oder den ersten Punkt anklicken. Esc bricht ab."_s,
+        u"Klicken: Punkt setzen. Fertig: letzten Punkt gedrückt halten oder ersten anklicken. Esc: Abbruch"_s,
         this);
     m_polygonHint->setObjectName(u"PolygonHint"_s);
     m_polygonHint->setGeometry(kPictureAt.x(), kPictureAt.y() + 604, 800, 20);
