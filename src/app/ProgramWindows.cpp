@@ -105,7 +105,6 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
 void ProgramWindows::attachHistory() {
     session.history.reset();
     draw.setHistory(&session.history);
-    draw.setAreaWords(&session.language.messages(i18n::Section::DiffF));
     auto stepOnClose = [this](QDialog* dialog, EditStep step) {
         auto commit = [this, step] { session.history.commit(step); };
         QObject::connect(dialog, &QDialog::finished, &session.history, commit);

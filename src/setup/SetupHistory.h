@@ -86,7 +86,7 @@ public:
     const QUndoStack* stack() const { return &m_stack; }
 
     // Records whatever changed since the last step as one step named after
-    // `step`, or `name` when one is given ("Empfindlichkeit, Hauptbereich 1");
+    // `step`, or `name` when one is given ("Empfindlichkeit, Hauptfläche 1");
     // false, with nothing pushed, when nothing changed. A Parameters step that
     // changes the same words as the step before it joins that step (a spin
     // box stepped ten times is one step). A step with a `joinKey` of 0 or more

@@ -326,10 +326,10 @@ void TestUndo::parameterStepsNameControlAndArea_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("undoText");
     // clang-format off
-    QTest::newRow("main area 1")  << u"Deutsch.txt"_s << 0 << u"LMDSpinEdit1"_s << u"Rückgängig: Empfindlichkeit, Hauptbereich 1"_s;
-    QTest::newRow("alarm area 1") << u"Deutsch.txt"_s << 2 << u"LMDSpinEdit3"_s << u"Rückgängig: Anzahl der Detektionen, Alarmbereich 1"_s;
-    QTest::newRow("a check box")  << u"Deutsch.txt"_s << 3 << u"LMDCheckBox5"_s << u"Rückgängig: Personenfilter, Alarmbereich 2"_s;
-    QTest::newRow("English")      << u"English.txt"_s << 1 << u"LMDSpinEdit1"_s << u"Undo: Sensitivity, main area 2"_s;
+    QTest::newRow("main area 1")  << u"Deutsch.txt"_s << 0 << u"LMDSpinEdit1"_s << u"Rückgängig: Empfindlichkeit, Hauptfläche 1"_s;
+    QTest::newRow("alarm area 1") << u"Deutsch.txt"_s << 2 << u"LMDSpinEdit3"_s << u"Rückgängig: Anzahl der Detektionen, Alarmfläche 1"_s;
+    QTest::newRow("a check box")  << u"Deutsch.txt"_s << 3 << u"LMDCheckBox5"_s << u"Rückgängig: Personenfilter, Alarmfläche 2"_s;
+    QTest::newRow("English")      << u"English.txt"_s << 1 << u"LMDSpinEdit1"_s << u"Undo: Sensitivity, Main area 2"_s;
     // clang-format on
 }
 

@@ -15,7 +15,6 @@
 #include "editor/EditorLog.h"
 #include "editor/PolygonTool.h"
 #include "editor/VertexRules.h"
-#include "i18n/DiffTexts.h"
 #include "ui/editor/CounterPage.h"
 #include "ui/editor/ParameterPanel.h"
 #include "ui/editor/PictureView.h"
@@ -130,18 +129,14 @@ AreaEditor::AreaEditor(SetupData& setup, const i18n::MessageTable& messages, Pro
             qOverload<>(&QWidget::update));
     connect(m_panel, &editor::ParameterPanel::edited, this, [this] {
         // Named before the refresh, which may relabel the page.
-        const QString caption = m_panel->lastEditCaption();
-        const QString name = caption.isEmpty() ? QString() : u"%1, %2"_s.arg(caption, areaName());
+        const QString name = parameterStepName();
         refreshPanels();
         repaintSurfaces();
         stepDone(EditStep::Parameters, name);
     });
     // A size bar writes its value without a refresh; its steps join one another.
-    connect(m_panel, &editor::ParameterPanel::previewChanged, this, [this] {
-        const QString caption = m_panel->lastEditCaption();
-        stepDone(EditStep::Parameters,
-                 caption.isEmpty() ? QString() : u"%1, %2"_s.arg(caption, areaName()));
-    });
+    connect(m_panel, &editor::ParameterPanel::previewChanged, this,
+            [this] { stepDone(EditStep::Parameters, parameterStepName()); });
     connect(m_panel, &editor::ParameterPanel::previewChanged, m_view->surface(kPreviewSurface),
             qOverload<>(&QWidget::update));
     connect(m_panel, &editor::ParameterPanel::barHeld, this, [this](bool held) {
@@ -567,10 +562,15 @@ void AreaEditor::stepDone(EditStep step, const QString& name, int joinKey) {
 }
 
 QString AreaEditor::areaName() const {
-    const DiffWording words = m_areaWords ? i18n::diffWording(*m_areaWords) : DiffWording();
-    const int slot = m_data.currentSlot;
-    return slot < 2 ? words[DiffTerm::MainArea].arg(slot + 1)
-                    : words[DiffTerm::AlarmArea].arg(slot - 1);
+    // As the parameter panel's heading names it ("Hauptfläche 1").
+    return m_panel->slotLabel()->text();
+}
+
+QString AreaEditor::parameterStepName() const {
+    const QString caption = m_panel->lastEditCaption();
+    const QString area = areaName();
+    if (caption.isEmpty()) return {};
+    return area.isEmpty() ? caption : u"%1, %2"_s.arg(caption, area);
 }
 
 void AreaEditor::setupRestored() {

@@ -56,11 +56,11 @@ public:
 
     // Finished edits become steps of `history` (none: no steps are kept).
     void setHistory(SetupHistory* history) { m_history = history; }
-    // The words that name an area in the history ("Hauptbereich %1"): the
-    // setup comparison's, from its section of the language file.
-    void setAreaWords(const i18n::MessageTable* comparisonTexts) { m_areaWords = comparisonTexts; }
     // The selected area as the history names it.
     QString areaName() const;
+    // A parameter step's name: the control's caption and the area
+    // ("Empfindlichkeit, Hauptfläche 1"); empty for a change by a menu.
+    QString parameterStepName() const;
     // Undo or redo changed the setup: everything is shown again.
     void setupRestored();
 
@@ -144,7 +144,6 @@ private:
     Prompts& m_prompts;
 
     SetupHistory* m_history = nullptr;
-    const i18n::MessageTable* m_areaWords = nullptr;
     int m_vertex = -1;
     bool m_vertexDrag = false;
     bool m_vertexMoved = false;
