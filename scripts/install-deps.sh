@@ -15,6 +15,7 @@ PACKAGES=(
   ccache
   clang libclang-rt-14-dev
   ansible-core
+  qt6-httpserver-dev qt6-websockets-dev prometheus chromium
 )
 
 missing=()

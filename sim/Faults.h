@@ -33,6 +33,8 @@ public:
     bool noTimeSync() const { return m_noTimeSync; }
     bool shortSdTable() const { return m_shortSdTable; }
     bool shortSdPicture() const { return m_shortSdPicture; }
+    bool videoLost() const { return m_videoLost; }
+    bool sdFailed() const { return m_sdFailed; }
 
     // The faults as NAME[:ARG] texts, for the banner and the request lines.
     QStringList describe() const;
@@ -51,6 +53,8 @@ private:
     bool m_noTimeSync = false;
     bool m_shortSdTable = false;
     bool m_shortSdPicture = false;
+    bool m_videoLost = false;
+    bool m_sdFailed = false;
     QStringList m_specs;
 };
 

@@ -23,11 +23,11 @@ private Q_SLOTS:
             u"--fault"_s,           u"--fps"_s,   u"--verbose"_s,  u"--count"_s,
             u"--device-fault"_s};
         for (const QString& o : options) QVERIFY2(help.contains(o), qPrintable(o));
-        const QStringList faults = {u"no-reply:CMD"_s,   u"refuse:CMD"_s,      u"wrong-echo:CMD"_s,
-                                    u"result:C"_s,       u"delay:MS"_s,        u"split:N"_s,
-                                    u"drop-after:N"_s,   u"garbage:CMD"_s,     u"no-keepalive"_s,
-                                    u"bad-pic-length"_s, u"short-log"_s,       u"no-time-sync"_s,
-                                    u"short-sd-table"_s, u"short-sd-picture"_s};
+        const QStringList faults = {
+            u"no-reply:CMD"_s,   u"refuse:CMD"_s,       u"wrong-echo:CMD"_s, u"result:C"_s,
+            u"delay:MS"_s,       u"split:N"_s,          u"drop-after:N"_s,   u"garbage:CMD"_s,
+            u"no-keepalive"_s,   u"bad-pic-length"_s,   u"short-log"_s,      u"no-time-sync"_s,
+            u"short-sd-table"_s, u"short-sd-picture"_s, u"video-lost"_s,     u"sd-failed"_s};
         for (const QString& f : faults) QVERIFY2(help.contains(f), qPrintable(f));
         QVERIFY(help.contains(u"\"1234\""_s));
     }

@@ -1,0 +1,165 @@
+#include "exporter/Collector.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+#include "exporter/DeviceProbe.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorva::exporter {
+
+namespace {
+
+QString targetText(const QString& host, quint16 port) {
+    return host.contains(u':') ? u"[%1]:%2"_s.arg(host).arg(port) : u"%1:%2"_s.arg(host).arg(port);
+}
+
+}  // namespace
+
+QString DeviceState::target() const {
+    return targetText(host, port);
+}
+
+struct Collector::Job {
+    int timeoutMs = 0;
+    bool running = false;
+    std::unique_ptr<DeviceProbe> probe;
+    std::vector<std::function<void()>> waiters;
+};
+
+struct Collector::Round {
+    QElapsedTimer clock;
+    int pending = 0;
+    std::vector<std::function<void()>> waiters;
+};
+
+Collector::Collector(std::vector<fleet::FleetDevice> devices, std::vector<QByteArray> passwords,
+                     std::optional<QByteArray> sharedPassword, CollectorOptions options,
+                     QObject* parent)
+    : QObject(parent), m_options(options), m_shared(std::move(sharedPassword)) {
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const fleet::FleetDevice& d = devices[i];
+        const Key key = targetText(d.host, d.port);
+        DeviceState& s = m_states[key];
+        s.name = d.name;
+        s.host = d.host;
+        s.port = d.port;
+        m_passwords[key] = passwords[i];
+        m_listKeys.push_back(key);
+    }
+}
+
+Collector::~Collector() = default;
+
+std::vector<const DeviceState*> Collector::listed() const {
+    std::vector<const DeviceState*> out;
+    out.reserve(m_listKeys.size());
+    for (const Key& k : m_listKeys) out.push_back(&m_states.at(k));
+    return out;
+}
+
+void Collector::collectAll(int timeoutMs, std::function<void()> done) {
+    if (m_round) {
+        m_round->waiters.push_back(std::move(done));
+        return;
+    }
+    m_round = std::make_unique<Round>();
+    m_round->clock.start();
+    m_round->waiters.push_back(std::move(done));
+    m_round->pending = int(m_listKeys.size());
+    for (const Key& key : m_listKeys)
+        request(key, false, timeoutMs, [this] {
+            if (--m_round->pending > 0) return;
+            std::unique_ptr<Round> round = std::move(m_round);
+            m_lastEnd = QDateTime::currentDateTimeUtc();
+            m_lastSeconds = double(round->clock.nsecsElapsed()) / 1e9;
+            for (auto& w : round->waiters) w();
+        });
+}
+
+bool Collector::collectOne(const QString& host, quint16 port, const QString& name, int timeoutMs,
+                           std::function<void(const DeviceState&)> done) {
+    const Key key = targetText(host, port);
+    if (!m_passwords.count(key)) {
+        if (!m_shared) return false;
+        m_passwords[key] = *m_shared;
+    }
+    stateFor(host, port, name);
+    request(key, true, timeoutMs, [this, key, done = std::move(done)] { done(m_states.at(key)); });
+    return true;
+}
+
+DeviceState& Collector::stateFor(const QString& host, quint16 port, const QString& name) {
+    DeviceState& s = m_states[targetText(host, port)];
+    if (s.host.isEmpty()) {
+        s.host = host;
+        s.port = port;
+    }
+    // A device of the list keeps its name; another goes by the one asked with.
+    if (s.name.isEmpty() || !std::count(m_listKeys.begin(), m_listKeys.end(), s.target()))
+        s.name = name.isEmpty() ? fleet::defaultName(host, port) : name;
+    return s;
+}
+
+void Collector::request(const Key& key, bool urgent, int timeoutMs, std::function<void()> done) {
+    const int timeout =
+        timeoutMs > 0 ? std::min(timeoutMs, m_options.timeoutMs) : m_options.timeoutMs;
+    auto it = m_jobs.find(key);
+    if (it != m_jobs.end()) {
+        it->second->waiters.push_back(std::move(done));
+        if (urgent && !it->second->running) {
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), key));
+            m_queue.push_front(key);
+        }
+        return;
+    }
+    auto job = std::make_unique<Job>();
+    job->timeoutMs = timeout;
+    job->waiters.push_back(std::move(done));
+    m_jobs.emplace(key, std::move(job));
+    if (urgent)
+        m_queue.push_front(key);
+    else
+        m_queue.push_back(key);
+    pump();
+}
+
+void Collector::pump() {
+    while (m_running < m_options.parallel && !m_queue.empty()) {
+        const Key key = m_queue.front();
+        m_queue.pop_front();
+        Job& job = *m_jobs.at(key);
+        const DeviceState& s = m_states.at(key);
+        const bool countersDue =
+            !s.counters ||
+            s.countersAt.msecsTo(QDateTime::currentDateTimeUtc()) >= m_options.counterIntervalMs;
+        job.running = true;
+        ++m_running;
+        job.probe = std::make_unique<DeviceProbe>(ProbeTarget{s.host, s.port, m_passwords.at(key)},
+                                                  job.timeoutMs, countersDue);
+        connect(job.probe.get(), &DeviceProbe::finished, this, [this, key] { jobFinished(key); });
+        job.probe->start();
+    }
+}
+
+void Collector::jobFinished(const Key& key) {
+    auto node = m_jobs.extract(key);
+    std::unique_ptr<Job> job = std::move(node.mapped());
+    --m_running;
+    DeviceState& s = m_states.at(key);
+    DeviceReading r = job->probe->reading();
+    if (r.counters) {
+        s.counters = r.counters;
+        s.countersAt = r.finishedAt;
+    }
+    if (r.sdReported.value_or(false)) s.sdSeen = true;
+    s.last = std::move(r);
+    // The probe is inside its own signal: it goes when the event loop next runs.
+    job->probe.release()->deleteLater();
+    for (auto& w : job->waiters) w();
+    pump();
+}
+
+}  // namespace quorva::exporter
