@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <set>
 
 #include "exporter/DeviceProbe.h"
 
@@ -24,6 +25,7 @@ QString DeviceState::target() const {
 
 struct Collector::Job {
     int timeoutMs = 0;
+    bool withCounters = false;
     bool running = false;
     std::unique_ptr<DeviceProbe> probe;
     std::vector<std::function<void()>> waiters;
@@ -69,8 +71,24 @@ void Collector::collectAll(int timeoutMs, std::function<void()> done) {
     m_round->clock.start();
     m_round->waiters.push_back(std::move(done));
     m_round->pending = int(m_listKeys.size());
+    // Counter tables are large: one collection downloads at most a tenth of
+    // the fleet's (or --parallel of them, when that is more), the stalest
+    // first, so that no scrape carries the whole fleet's tables.
+    std::vector<const Key*> due;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const Key& key : m_listKeys)
-        request(key, false, timeoutMs, [this] {
+        if (countersDue(m_states.at(key), now)) due.push_back(&key);
+    std::stable_sort(due.begin(), due.end(), [this](const Key* a, const Key* b) {
+        const QDateTime& ta = m_states.at(*a).countersAt;
+        const QDateTime& tb = m_states.at(*b).countersAt;
+        return !ta.isValid() ? tb.isValid() : tb.isValid() && ta < tb;
+    });
+    const std::size_t budget =
+        std::max<std::size_t>(std::size_t(m_options.parallel), (m_listKeys.size() + 9) / 10);
+    std::set<Key> withCounters;
+    for (std::size_t i = 0; i < due.size() && i < budget; ++i) withCounters.insert(*due[i]);
+    for (const Key& key : m_listKeys)
+        request(key, false, timeoutMs, withCounters.count(key) > 0, [this] {
             if (--m_round->pending > 0) return;
             std::unique_ptr<Round> round = std::move(m_round);
             m_lastEnd = QDateTime::currentDateTimeUtc();
@@ -87,7 +105,8 @@ bool Collector::collectOne(const QString& host, quint16 port, const QString& nam
         m_passwords[key] = *m_shared;
     }
     stateFor(host, port, name);
-    request(key, true, timeoutMs, [this, key, done = std::move(done)] { done(m_states.at(key)); });
+    request(key, true, timeoutMs, countersDue(m_states.at(key), QDateTime::currentDateTimeUtc()),
+            [this, key, done = std::move(done)] { done(m_states.at(key)); });
     return true;
 }
 
@@ -103,12 +122,18 @@ DeviceState& Collector::stateFor(const QString& host, quint16 port, const QStrin
     return s;
 }
 
-void Collector::request(const Key& key, bool urgent, int timeoutMs, std::function<void()> done) {
+bool Collector::countersDue(const DeviceState& s, const QDateTime& now) const {
+    return !s.counters || s.countersAt.msecsTo(now) >= m_options.counterIntervalMs;
+}
+
+void Collector::request(const Key& key, bool urgent, int timeoutMs, bool withCounters,
+                        std::function<void()> done) {
     const int timeout =
         timeoutMs > 0 ? std::min(timeoutMs, m_options.timeoutMs) : m_options.timeoutMs;
     auto it = m_jobs.find(key);
     if (it != m_jobs.end()) {
         it->second->waiters.push_back(std::move(done));
+        if (!it->second->running) it->second->withCounters |= withCounters;
         if (urgent && !it->second->running) {
             m_queue.erase(std::find(m_queue.begin(), m_queue.end(), key));
             m_queue.push_front(key);
@@ -117,6 +142,7 @@ void Collector::request(const Key& key, bool urgent, int timeoutMs, std::functio
     }
     auto job = std::make_unique<Job>();
     job->timeoutMs = timeout;
+    job->withCounters = withCounters;
     job->waiters.push_back(std::move(done));
     m_jobs.emplace(key, std::move(job));
     if (urgent)
@@ -132,13 +158,10 @@ void Collector::pump() {
         m_queue.pop_front();
         Job& job = *m_jobs.at(key);
         const DeviceState& s = m_states.at(key);
-        const bool countersDue =
-            !s.counters ||
-            s.countersAt.msecsTo(QDateTime::currentDateTimeUtc()) >= m_options.counterIntervalMs;
         job.running = true;
         ++m_running;
         job.probe = std::make_unique<DeviceProbe>(ProbeTarget{s.host, s.port, m_passwords.at(key)},
-                                                  job.timeoutMs, countersDue);
+                                                  job.timeoutMs, job.withCounters);
         connect(job.probe.get(), &DeviceProbe::finished, this, [this, key] { jobFinished(key); });
         job.probe->start();
     }

@@ -6,7 +6,8 @@
 // collection in flight is shared the same way by every scrape that arrives
 // meanwhile. Between collections no device is held: only the last readings
 // stay, and the counter tables' sums, which are fetched again only when older
-// than the counter interval.
+// than the counter interval, and by one collection for at most a tenth of
+// the list (or --parallel devices, when that is more), the stalest first.
 
 #include <deque>
 #include <functional>
@@ -82,7 +83,9 @@ private:
     using Key = QString;
 
     DeviceState& stateFor(const QString& host, quint16 port, const QString& name);
-    void request(const Key& key, bool urgent, int timeoutMs, std::function<void()> done);
+    bool countersDue(const DeviceState& s, const QDateTime& now) const;
+    void request(const Key& key, bool urgent, int timeoutMs, bool withCounters,
+                 std::function<void()> done);
     void pump();
     void jobFinished(const Key& key);
 
