@@ -102,12 +102,27 @@ bool Collector::collectOne(const QString& host, quint16 port, const QString& nam
     const Key key = targetText(host, port);
     if (!m_passwords.count(key)) {
         if (!m_shared) return false;
+        // Devices outside the list are remembered only up to a bound, so
+        // that probes of ever new targets cannot grow the exporter without end.
+        if (m_states.size() >= m_listKeys.size() + kMaxUnlisted) forgetOneUnlisted();
         m_passwords[key] = *m_shared;
     }
     stateFor(host, port, name);
     request(key, true, timeoutMs, countersDue(m_states.at(key), QDateTime::currentDateTimeUtc()),
             [this, key, done = std::move(done)] { done(m_states.at(key)); });
     return true;
+}
+
+void Collector::forgetOneUnlisted() {
+    for (auto it = m_states.begin(); it != m_states.end(); ++it) {
+        const Key& key = it->first;
+        if (m_jobs.count(key) ||
+            std::find(m_listKeys.begin(), m_listKeys.end(), key) != m_listKeys.end())
+            continue;
+        m_passwords.erase(key);
+        m_states.erase(it);
+        return;
+    }
 }
 
 DeviceState& Collector::stateFor(const QString& host, quint16 port, const QString& name) {

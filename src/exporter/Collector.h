@@ -84,6 +84,8 @@ private:
 
     DeviceState& stateFor(const QString& host, quint16 port, const QString& name);
     bool countersDue(const DeviceState& s, const QDateTime& now) const;
+    void forgetOneUnlisted();
+    static constexpr std::size_t kMaxUnlisted = 1024;
     void request(const Key& key, bool urgent, int timeoutMs, bool withCounters,
                  std::function<void()> done);
     void pump();
