@@ -1,5 +1,7 @@
 # Where an installation puts things, and the Debian package made from it.
-#   bin/                       quorva, quorva-cli, kvtsim
+#   bin/                       quorva, quorva-cli, quorva-exporter, kvtsim
+#   /lib/systemd/system/       quorva-exporter.service (installed disabled)
+#   /etc/default/              quorva-exporter, the service's options
 #   share/quorva/              language files, Language.ini, camera.txt: what a
 #                              user's program folder is filled from
 #   share/applications/        the menu entry
@@ -9,7 +11,24 @@
 #   share/doc/quorva/          copyright and changelog.gz, as Debian wants them
 include(GNUInstallDirs)
 
-install(TARGETS quorva quorva-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorva quorva-cli quorva-exporter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The exporter's service: no maintainer script enables it, and systemd makes
+# its user when it starts (DynamicUser).
+# Installed to /usr (as the package is), they go where Debian wants them,
+# /lib/systemd/system and /etc/default; an installation into a prefix of its
+# own keeps them below it.
+install(CODE "
+  # file(INSTALL) puts DESTDIR (the package's staging folder) in front itself.
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(root \"\")
+  else()
+    set(root \"\${CMAKE_INSTALL_PREFIX}\")
+  endif()
+  file(INSTALL DESTINATION \"\${root}/lib/systemd/system\" TYPE FILE
+       FILES \"${CMAKE_SOURCE_DIR}/res/exporter/quorva-exporter.service\")
+  file(INSTALL DESTINATION \"\${root}/etc/default\" TYPE FILE RENAME quorva-exporter
+       FILES \"${CMAKE_SOURCE_DIR}/res/exporter/quorva-exporter.default\")
+")
 if(TARGET kvtsim)
   install(TARGETS kvtsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -29,7 +48,8 @@ install(FILES res/app/quorva.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hico
 find_program(QUORVA_GZIP gzip REQUIRED)
 set(QUORVA_COMPRESSED_DIR ${CMAKE_BINARY_DIR}/compressed)
 set(compressed)
-foreach(source IN ITEMS res/man/quorva.1 res/man/quorva-cli.1 res/man/kvtsim.1 res/deb/changelog)
+foreach(source IN ITEMS res/man/quorva.1 res/man/quorva-cli.1 res/man/quorva-exporter.1
+                        res/man/kvtsim.1 res/deb/changelog)
   get_filename_component(name ${source} NAME)
   set(out ${QUORVA_COMPRESSED_DIR}/${name})
   add_custom_command(OUTPUT ${out}.gz
@@ -43,7 +63,7 @@ foreach(source IN ITEMS res/man/quorva.1 res/man/quorva-cli.1 res/man/kvtsim.1 r
 endforeach()
 add_custom_target(quorva_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${QUORVA_COMPRESSED_DIR}/quorva.1.gz ${QUORVA_COMPRESSED_DIR}/quorva-cli.1.gz
-              ${QUORVA_COMPRESSED_DIR}/kvtsim.1.gz
+              ${QUORVA_COMPRESSED_DIR}/quorva-exporter.1.gz ${QUORVA_COMPRESSED_DIR}/kvtsim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES res/deb/copyright ${QUORVA_COMPRESSED_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -64,8 +84,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "picture with the device's analysis drawn over it, the event log, the pictures"
   "on the device's SD card, and the device's network, time and firmware."
   ""
-  "The package holds the program, quorva-cli for scripts, and kvtsim, a"
-  "stand-in device for trying QUORVA without hardware.")
+  "The package holds the program, quorva-cli for scripts, quorva-exporter,"
+  "which shows a fleet of devices to Prometheus and on a status page, and"
+  "kvtsim, a stand-in device for trying QUORVA without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -78,4 +99,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # whatever dpkg-shlibdeps makes of the static layers).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6charts6, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# /etc/default/quorva-exporter is the administrator's: a conffile.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/res/exporter/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

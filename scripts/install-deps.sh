@@ -16,6 +16,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   ansible-core ansible-lint
   poppler-utils qpdf
+  qt6-httpserver-dev qt6-websockets-dev prometheus chromium
 )
 
 missing=()

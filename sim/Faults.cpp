@@ -88,6 +88,10 @@ bool FaultSet::add(const QString& text, QString* error) {
         ok = noArg(m_shortSdTable);
     } else if (name == u"short-sd-picture") {
         ok = noArg(m_shortSdPicture);
+    } else if (name == u"video-lost") {
+        ok = noArg(m_videoLost);
+    } else if (name == u"sd-failed") {
+        ok = noArg(m_sdFailed);
     } else {
         return fail(error, u"unknown fault \"%1\" (see --help)"_s.arg(name));
     }
@@ -128,6 +132,10 @@ each applies until the device stops):
                    time server
   short-sd-table   the SD picture table ("SDDAT") stops after 100000 of its 240004 bytes
   short-sd-picture an SD picture ("GETSD") stops after half of its bytes
+  video-lost       the login reply names no video stream (byte 5 = 0): the camera
+                   input is lost
+  sd-failed        the login reply reports no SD card functions (byte 4 = 0) although
+                   the device has its card
   chaos:SEED       a hostile device: each reply is sent as it should be, or has one
                    field changed (length, block number, acknowledgement byte, result),
                    or is cut short, sent a byte at a time, held back 7 s (past every

@@ -40,6 +40,8 @@ public:
     // was set, the first of them ordinal 0.
     std::optional<std::uint64_t> chaosSeed() const { return m_chaosSeed; }
     std::uint64_t nextConnection() { return m_connections++; }
+    bool videoLost() const { return m_videoLost; }
+    bool sdFailed() const { return m_sdFailed; }
 
     // The faults as NAME[:ARG] texts, for the banner and the request lines.
     QStringList describe() const;
@@ -60,6 +62,8 @@ private:
     bool m_shortSdPicture = false;
     std::optional<std::uint64_t> m_chaosSeed;
     std::uint64_t m_connections = 0;
+    bool m_videoLost = false;
+    bool m_sdFailed = false;
     QStringList m_specs;
 };
 

@@ -19,9 +19,10 @@ void Session::handleLogin(const QByteArray& frame) {
     const bool ok = m_core.login(given) && !f.refuse(119) && !f.noReply(119) && !f.garbage(119);
     QByteArray out = header(119, ok ? kAck : kNak);
     if (ok) {
-        out[4] = static_cast<char>(m_core.options().sd ? 128 : 0);
+        out[4] = static_cast<char>(m_core.options().sd && !f.sdFailed() ? 128 : 0);
         const Options::Video v = m_core.options().video;
-        out[5] = static_cast<char>(v == Options::Video::Mjpeg   ? 17
+        out[5] = static_cast<char>(f.videoLost()                ? 0
+                                   : v == Options::Video::Mjpeg ? 17
                                    : v == Options::Video::Mpeg4 ? 34
                                                                 : 51);
         if (!m_loggedIn && m_core.options().sceneEvents) m_core.logEvent(LogCode::kPcSetup, 1);

@@ -14,18 +14,20 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "cmake --install"; }
 
-for f in bin/quorva bin/quorva-cli bin/kvtsim \
+for f in bin/quorva bin/quorva-cli bin/quorva-exporter bin/kvtsim \
          share/quorva/Deutsch.txt share/quorva/English.txt share/quorva/Language.ini \
          share/quorva/camera.txt share/applications/org.quorva.quorva.desktop \
          share/metainfo/org.quorva.quorva.metainfo.xml \
          share/icons/hicolor/16x16/apps/quorva.png share/icons/hicolor/256x256/apps/quorva.png \
          share/man/man1/quorva.1.gz share/man/man1/quorva-cli.1.gz share/man/man1/kvtsim.1.gz \
+         share/man/man1/quorva-exporter.1.gz lib/systemd/system/quorva-exporter.service \
+         etc/default/quorva-exporter \
          share/doc/quorva/copyright share/doc/quorva/changelog.gz; do
     [ -e "$prefix/$f" ] || fail "$f not installed"
 done
 
 # No run path into the build tree (or anywhere else) is left in the programs.
-for p in quorva quorva-cli kvtsim; do
+for p in quorva quorva-cli quorva-exporter kvtsim; do
     if readelf -d "$prefix/bin/$p" | grep -Eq 'R(UN)?PATH'; then
         fail "$p keeps a run path: $(readelf -d "$prefix/bin/$p" | grep -E 'R(UN)?PATH')"
     fi
@@ -42,7 +44,7 @@ run() {
 }
 mkdir -p "$tmp/runtime"; chmod 700 "$tmp/runtime"
 
-for p in quorva quorva-cli kvtsim; do
+for p in quorva quorva-cli quorva-exporter kvtsim; do
     out=$(run "$prefix/bin/$p" --version) || fail "$p --version failed"
     echo "$out" | grep -Eq ' 2\.40( \(revision [^)]+\))?$' || fail "$p --version printed: $out"
 done

@@ -45,7 +45,7 @@ logged=$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)
 
 # Bound at start and with a read-only relocation table, as lintian expects;
 # checked here too so that a lintian that stopped looking cannot hide it.
-for p in quorva quorva-cli kvtsim; do
+for p in quorva quorva-cli quorva-exporter kvtsim; do
     dyn=$(readelf -d "$tmp/root/usr/bin/$p")
     echo "$dyn" | grep -q 'BIND_NOW' || fail "$p is not linked with -z now"
     readelf -lW "$tmp/root/usr/bin/$p" | grep -q 'GNU_RELRO' || fail "$p has no RELRO segment"

@@ -27,7 +27,8 @@ private Q_SLOTS:
                                     u"result:C"_s,       u"delay:MS"_s,         u"split:N"_s,
                                     u"drop-after:N"_s,   u"garbage:CMD"_s,      u"no-keepalive"_s,
                                     u"bad-pic-length"_s, u"short-log"_s,        u"no-time-sync"_s,
-                                    u"short-sd-table"_s, u"short-sd-picture"_s, u"chaos:SEED"_s};
+                                    u"short-sd-table"_s, u"short-sd-picture"_s, u"video-lost"_s,
+                                    u"sd-failed"_s,      u"chaos:SEED"_s};
         for (const QString& f : faults) QVERIFY2(help.contains(f), qPrintable(f));
         QVERIFY(help.contains(u"\"1234\""_s));
     }

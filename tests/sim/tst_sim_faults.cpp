@@ -164,6 +164,29 @@ private Q_SLOTS:
         QCOMPARE(got.size(), length / 2);
     }
 
+    // The login reply's two report bytes: byte 4 (SD card functions, 128) and
+    // byte 5 (the video stream, 17 for MJPEG).
+    void loginReports_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("sdByte");
+        QTest::addColumn<int>("videoByte");
+        // clang-format off
+        QTest::newRow("none")       << QString()       << 128 << 17;
+        QTest::newRow("video-lost") << u"video-lost"_s << 128 << 0;
+        QTest::newRow("sd-failed")  << u"sd-failed"_s  << 0   << 17;
+        // clang-format on
+    }
+    void loginReports() {
+        QFETCH(QString, fault);
+        QFETCH(int, sdByte);
+        QFETCH(int, videoByte);
+        if (!fault.isEmpty()) this->fault(fault);
+        const QByteArray r = m_client->request(frame(119, {{6, 4}}, "1234"), 16);
+        QCOMPARE(u8(r, 2), 6);
+        QCOMPARE(u8(r, 4), sdByte);
+        QCOMPARE(u8(r, 5), videoByte);
+    }
+
     void shortSdTable() {
         fault(u"short-sd-table"_s);
         m_client->send("SDDAT");

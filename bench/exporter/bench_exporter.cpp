@@ -1,0 +1,220 @@
+// bench_exporter: one scrape of a large fleet against the naive way. One
+// kvtsim serves 500 devices on loopback; then, in the same run,
+//   (a) quorva-exporter --devices LIST: GET /metrics, timed, until every
+//       device's counter table is in memory (a collection downloads at most
+//       a tenth of them) and once more without any; for each the wall time
+//       and the exporter's CPU time, and its peak RSS at the end
+//   (b) for every device, one after another: quorva-cli device ping, device
+//       time, device temperature and firmware version
+// and prints the ratio (b)/(a).
+//
+//   bench_exporter [--count 500] [--parallel 16] [--naive N]
+//
+// --naive N runs (b) over the first N devices only and scales its time to
+// all of them (said so in the output).
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+extern char** environ;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs a program to its end, its output thrown away; its exit code.
+int runQuiet(const QStringList& args) {
+    std::vector<std::string> words;
+    for (const QString& a : args) words.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// User plus system CPU seconds of a process so far.
+double cpuSeconds(qint64 pid) {
+    QFile f(u"/proc/%1/stat"_s.arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray stat = f.readAll();
+    // Fields after the command name in parentheses: utime is the 14th, stime the 15th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick;
+}
+
+// "VmHWM" of a process, in MB.
+double peakRssMb(qint64 pid) {
+    QFile f(u"/proc/%1/status"_s.arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
+    return -1;
+}
+
+QByteArray get(QNetworkAccessManager& manager, const QString& url) {
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+int intArg(const QStringList& args, const QString& name, int fallback) {
+    const qsizetype i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int count = intArg(args, u"--count"_s, 500);
+    const int parallel = intArg(args, u"--parallel"_s, 16);
+    const int naive = std::min(count, intArg(args, u"--naive"_s, count));
+    qputenv("QUORVA_PASSWORD", "1234");
+
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(KVTSIM_BINARY), {u"--count"_s, QString::number(count), u"--port"_s,
+                                              u"0"_s, u"--udp-port"_s, u"0"_s, u"--no-events"_s});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(30000)) {
+        std::fprintf(stderr, "bench_exporter: kvtsim did not start\n");
+        return 1;
+    }
+    const QString banner = QString::fromLocal8Bit(sim.readLine());
+    const QStringList ports = QRegularExpression(u"ports ([0-9,]+) "_s)
+                                  .match(banner)
+                                  .captured(1)
+                                  .split(u',', Qt::SkipEmptyParts);
+    if (ports.size() != count) {
+        std::fprintf(stderr, "bench_exporter: unexpected banner: %s", qPrintable(banner));
+        return 1;
+    }
+    QFile devices(dir.filePath(u"devices.txt"_s));
+    if (!devices.open(QIODevice::WriteOnly)) return 1;
+    for (int i = 0; i < count; ++i)
+        devices.write(u"127.0.0.1:%1 kvt%2\n"_s.arg(ports[i]).arg(i + 1).toUtf8());
+    devices.close();
+
+    QProcess exporter;
+    exporter.start(QStringLiteral(QUORVA_EXPORTER),
+                   {u"--devices"_s, devices.fileName(), u"--listen"_s, u"127.0.0.1:0"_s,
+                    u"--parallel"_s, QString::number(parallel)});
+    exporter.setReadChannel(QProcess::StandardError);
+    if (!exporter.waitForStarted(5000) || !exporter.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "bench_exporter: quorva-exporter did not start\n");
+        return 1;
+    }
+    const auto served = QRegularExpression(u"http://(127\\.0\\.0\\.1:\\d+)/"_s)
+                            .match(QString::fromLocal8Bit(exporter.readAllStandardError()));
+    if (!served.hasMatch()) {
+        std::fprintf(stderr, "bench_exporter: quorva-exporter said no address\n");
+        return 1;
+    }
+    const QString url = u"http://"_s + served.captured(1) + u"/metrics"_s;
+    const qint64 pid = exporter.processId();
+
+    std::printf("kvtsim --count %d; quorva-exporter --parallel %d\n", count, parallel);
+    QNetworkAccessManager manager;
+    // Scrapes until every counter table is in memory (one collection
+    // downloads at most a tenth of them), then one more that downloads none.
+    double worstWall = 0, steadyWall = 0, steadyCpu = 0;
+    int tablesBefore = 0;
+    for (int scrape = 1; scrape <= 13; ++scrape) {
+        const double cpu0 = cpuSeconds(pid);
+        const double t0 = now();
+        const QByteArray body = get(manager, url);
+        const double wall = now() - t0;
+        const double cpu = cpuSeconds(pid) - cpu0;
+        int listed = 0, up = 0, tables = 0;
+        for (const QByteArray& line : body.split('\n')) {
+            if (line.startsWith("kvt_up{")) {
+                ++listed;
+                up += line.endsWith(" 1") ? 1 : 0;
+            }
+            tables += line.startsWith("kvt_count_age_seconds{") ? 1 : 0;
+        }
+        std::printf(
+            "(a) scrape %2d: %.3f s wall, exporter CPU %.3f s, %d of %d devices up, %d counter "
+            "tables downloaded in it (%d in memory)\n",
+            scrape, wall, cpu, up, listed, tables - tablesBefore, tables);
+        std::fflush(stdout);
+        worstWall = std::max(worstWall, wall);
+        if (tables == tablesBefore) {
+            steadyWall = wall;
+            steadyCpu = cpu;
+            break;
+        }
+        tablesBefore = tables;
+    }
+    std::printf("(a) exporter peak RSS: %.1f MB\n", peakRssMb(pid));
+    exporter.terminate();
+    exporter.waitForFinished(5000);
+
+    const double t0 = now();
+    int failed = 0;
+    const QString cli = QStringLiteral(QUORVA_CLI);
+    for (int i = 0; i < naive; ++i)
+        for (const QStringList& words :
+             {QStringList{u"device"_s, u"ping"_s}, QStringList{u"device"_s, u"time"_s},
+              QStringList{u"device"_s, u"temperature"_s}, QStringList{u"firmware"_s, u"version"_s}})
+            failed +=
+                runQuiet(QStringList{cli, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, ports[i]} +
+                         words) != 0
+                    ? 1
+                    : 0;
+    const double naiveWall = now() - t0;
+    const double naiveAll = naiveWall * count / naive;
+    if (naive == count)
+        std::printf("(b) %d x 4 sequential quorva-cli runs: %.2f s, %d failed\n", count, naiveWall,
+                    failed);
+    else
+        std::printf(
+            "(b) %d x 4 sequential quorva-cli runs: %.2f s, %d failed; scaled to %d devices: "
+            "%.1f s\n",
+            naive, naiveWall, failed, count, naiveAll);
+    std::printf(
+        "(a) scrape without counter downloads: %.3f s wall, %.3f s CPU; slowest scrape "
+        "%.3f s\n",
+        steadyWall, steadyCpu, worstWall);
+    std::printf("ratio (b)/(a without counter downloads): %.0fx; (b)/(a slowest): %.0fx\n",
+                naiveAll / steadyWall, naiveAll / worstWall);
+    sim.terminate();
+    sim.waitForFinished(10000);
+    return failed == 0 ? 0 : 1;
+}
