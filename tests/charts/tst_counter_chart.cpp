@@ -289,9 +289,8 @@ void TestCounterChart::axisTicksAreWholeAndBoundTheBars() {
         for (int t = 0; t < y->tickCount(); ++t) {
             const double tick = y->min() + t * step;
             QCOMPARE(tick, std::round(tick));
-            // The label printed for the tick is the tick's own value.
-            QCOMPARE(QString::asprintf(y->labelFormat().toLatin1().constData(), tick),
-                     QString::number(qint64(tick)));
+            // Labelled as whole numbers: each label is its tick's own value.
+            QCOMPARE(y->labelFormat(), u"%.0f"_s);
         }
         QVERIFY(y->max() - step < 14.0);
         // Every bar's count lies between two ticks and below the top.

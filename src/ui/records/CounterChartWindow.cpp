@@ -147,15 +147,15 @@ void CounterChartWindow::redraw() {
     const CounterGrouping grouping =
         m_hours->isChecked() ? CounterGrouping::Hour : CounterGrouping::Day;
     m_day->setEnabled(grouping == CounterGrouping::Hour);
-    const CounterData data = counters();
+    const CounterData all = counters();
     const CounterMonth month = m_monthB->isChecked() ? CounterMonth::B : CounterMonth::A;
     const QDate today = m_now().date();
     {
         // Only the days the month has can be chosen.
         const QSignalBlocker block(m_day);
-        m_day->setMaximum(daysOfCounterMonth(data.month(month), today));
+        m_day->setMaximum(daysOfCounterMonth(all.month(month), today));
     }
-    m_picture->setData(counterChartData(data, month, m_setup2->isChecked() ? 1 : 0, grouping,
+    m_picture->setData(counterChartData(all, month, m_setup2->isChecked() ? 1 : 0, grouping,
                                         m_day->value() - 1, today));
 }
 
