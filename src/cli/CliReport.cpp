@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "core/Version.h"
 #include "firmware/FirmwareImage.h"
 #include "i18n/InfoTexts.h"
+#include "live/LiveFeed.h"
 #include "network/StreamingRecord.h"
 #include "report/ReportModel.h"
 #include "report/ReportPainter.h"
@@ -87,6 +89,36 @@ bool readTemperature(Device& d, std::optional<int>& degrees) {
     return true;
 }
 
+// The camera picture as the device sends it now, for the setup pages. A
+// device that sends none in time (its video input lost) leaves the report
+// without one, which it says on those pages; a lost connection fails it.
+bool readPicture(Device& d, QImage& picture) {
+    constexpr int kWaitMs = 5000;
+    live::LiveFeed feed(d.link());
+    bool shown = false;
+    bool given = false;
+    QObject::connect(&feed, &live::LiveFeed::pictureShown, &feed, [&] {
+        shown = true;
+        d.session.wake();
+    });
+    QObject::connect(&feed, &live::LiveFeed::notConnected, &feed,
+                     [&] { d.session.fail(u"camera picture: connection lost"_s); });
+    QTimer none;
+    none.setSingleShot(true);
+    QObject::connect(&none, &QTimer::timeout, &feed, [&] {
+        given = true;
+        d.session.wake();
+    });
+    if (!feed.start()) return d.session.fail(u"camera picture: not connected"_s);
+    none.start(kWaitMs);
+    const bool ok = d.session.waitFor([&] { return shown || given; });
+    none.stop();
+    feed.stop();
+    if (!ok) return false;
+    if (shown) picture = feed.picture().image().copy();
+    return true;
+}
+
 // Everything the report shows of a device, over one connection.
 bool readDevice(const DeviceOptions& options, report::ReportSource& source) {
     Device d(options);
@@ -125,7 +157,8 @@ bool readDevice(const DeviceOptions& options, report::ReportSource& source) {
             [&](DataBlock b) { decodeMonitoringRead(b, monitoring); }, u"monitoring read"_s) &&
         d.read(
             ntpReadFrame(), &PendingRequests::pendingNtpRead, DataReplyKind::NtpSettings,
-            [&](DataBlock b) { decodeNtpRead(b, ntp); }, u"time server read"_s);
+            [&](DataBlock b) { decodeNtpRead(b, ntp); }, u"time server read"_s) &&
+        (!source.picture.isNull() || readPicture(d, source.picture));
     if (!ok) return false;
     facts.time = time;
     facts.mac = network.mac;
@@ -198,7 +231,8 @@ void addReportCommands(CLI::App& root, Context& ctx) {
                     "add the deviations of the reported setup from this plan")
         ->type_name("PLAN.qrs");
     cmd->add_option("--base", a->base,
-                    "a device report takes its camera picture from this setup file")
+                    "a device report takes its camera picture from this setup file rather than "
+                    "from the device's live picture")
         ->type_name("BASE.qrs");
     cmd->add_option("--lang", a->lang, "the report's language: de (default) or en")
         ->type_name("de|en")

@@ -230,6 +230,16 @@ void TestReport::deviceReportHasFactsAreasCodesSettings() {
                                    u"Zeitserver"_s, u"rtsp://camuser:"_s})
         QVERIFY2(text.contains(heading), qPrintable(heading));
 
+    // The camera picture is the device's live picture, there once.
+    const QString qdf = m_dir->filePath(u"site-qdf.pdf"_s);
+    int rc = -1;
+    tool(u"qpdf"_s, {u"--qdf"_s, u"--object-streams=disable"_s, out, qdf}, &rc);
+    QCOMPARE(rc, 0);
+    QFile qdfFile(qdf);
+    QVERIFY(qdfFile.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(qdfFile.readAll()).count(u"/Subtype /Image"_s), 1);
+    QVERIFY(!text.contains(u"kein Bild"_s));
+
     // The same report in English.
     const QString english = m_dir->filePath(u"site-en.pdf"_s);
     QCOMPARE(cli(device() + QStringList{u"report"_s, u"--lang"_s, u"en"_s, english}).exitCode, 0);
