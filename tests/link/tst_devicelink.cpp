@@ -85,6 +85,32 @@ private:
         Recorder rec;
     };
 
+    // A firmware upload or a counter download of `blocks` blocks, each
+    // answered `answerMs` after its frame, from block `silentFrom` on none
+    // (-1: all are); the upload's programming result follows its last block.
+    static void startTransfer(Rig& rig, bool upload, int blocks, int answerMs, int silentFrom) {
+        const QByteArray payload((blocks - 1) * 1024 + 100, '\x5A');
+        rig.peer.setResponder([&rig, payload, upload, blocks, answerMs,
+                               silentFrom](const QByteArray& req) {
+            const int block = blockNumber(req);
+            if (silentFrom >= 0 && block >= silentFrom) return;
+            const QByteArray reply =
+                upload ? replyFrame(6, 96)
+                       : downloadBlock(171, payload, quint32(payload.size()), block);
+            QTimer::singleShot(answerMs, rig.peer.socket(), [&rig, reply, block, upload, blocks] {
+                rig.peer.send(reply);
+                if (upload && block == blocks - 1) rig.peer.send(replyFrame(6, 96, {{6, '0'}}));
+            });
+        });
+        if (upload) {
+            QVERIFY(rig.link.prepareFirmwareUpload(bytesOf(payload)));
+            rig.link.pending().pendingFirmwareUpload = true;
+        } else {
+            rig.link.pending().pendingCounterRead = true;
+        }
+        rig.link.startPendingRequest();
+    }
+
 private Q_SLOTS:
     void resetPendingRequestsKeepsTheStreams();
     void dispatchOrder_data();
@@ -724,25 +750,7 @@ void TestDeviceLink::replyTimeoutRunsFromTheLastFrame() {
     t.replyTimeoutMs = 200;
     Rig rig(t);
     QVERIFY(rig.up());
-    const QByteArray payload((kBlocks - 1) * 1024 + 100, '\x5A');
-    rig.peer.setResponder([&](const QByteArray& req) {
-        const int block = blockNumber(req);
-        if (silentFrom >= 0 && block >= silentFrom) return;
-        const QByteArray reply = upload
-                                     ? replyFrame(6, 96)
-                                     : downloadBlock(171, payload, quint32(payload.size()), block);
-        QTimer::singleShot(kAnswerMs, rig.peer.socket(), [&rig, reply, block, upload] {
-            rig.peer.send(reply);
-            if (upload && block == kBlocks - 1) rig.peer.send(replyFrame(6, 96, {{6, '0'}}));
-        });
-    });
-    if (upload) {
-        QVERIFY(rig.link.prepareFirmwareUpload(bytesOf(payload)));
-        rig.link.pending().pendingFirmwareUpload = true;
-    } else {
-        rig.link.pending().pendingCounterRead = true;
-    }
-    rig.link.startPendingRequest();
+    startTransfer(rig, upload, kBlocks, kAnswerMs, silentFrom);
     QTRY_COMPARE_WITH_TIMEOUT(rig.rec.finished.size(), 1, 10000);
     QCOMPARE(int(rig.rec.finished.first().second), outcome);
     QCOMPARE(rig.peer.requests.size(), silentFrom >= 0 ? silentFrom + 1 : kBlocks);
@@ -778,24 +786,7 @@ void TestDeviceLink::wholeDeadlineBoundsATransfer() {
     t.slowestLinkBytesPerSecond = bytesPerSecond;
     Rig rig(t);
     QVERIFY(rig.up());
-    const QByteArray payload((kBlocks - 1) * 1024 + 100, '\x3C');
-    rig.peer.setResponder([&](const QByteArray& req) {
-        const int block = blockNumber(req);
-        const QByteArray reply = upload
-                                     ? replyFrame(6, 96)
-                                     : downloadBlock(171, payload, quint32(payload.size()), block);
-        QTimer::singleShot(kAnswerMs, rig.peer.socket(), [&rig, reply, block, upload] {
-            rig.peer.send(reply);
-            if (upload && block == kBlocks - 1) rig.peer.send(replyFrame(6, 96, {{6, '0'}}));
-        });
-    });
-    if (upload) {
-        QVERIFY(rig.link.prepareFirmwareUpload(bytesOf(payload)));
-        rig.link.pending().pendingFirmwareUpload = true;
-    } else {
-        rig.link.pending().pendingCounterRead = true;
-    }
-    rig.link.startPendingRequest();
+    startTransfer(rig, upload, kBlocks, kAnswerMs, -1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.rec.finished.size(), 1, 10000);
     QCOMPARE(int(rig.rec.finished.first().second), outcome);
     if (outcome == int(LinkOutcome::NoReply)) {
