@@ -13,9 +13,6 @@
 // --naive N runs (b) over the first N devices only and scales its time to
 // all of them (said so in the output).
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,35 +29,17 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-extern char** environ;
+#include "support/Processes.h"
 
 using namespace Qt::StringLiterals;
+using quorva::bench::intArg;
+using quorva::bench::runTimed;
 
 namespace {
 
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Runs a program to its end, its output thrown away; its exit code.
-int runQuiet(const QStringList& args) {
-    std::vector<std::string> words;
-    for (const QString& a : args) words.push_back(a.toStdString());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
 // User plus system CPU seconds of a process so far.
@@ -91,11 +70,6 @@ QByteArray get(QNetworkAccessManager& manager, const QString& url) {
     const QByteArray body = reply->readAll();
     reply->deleteLater();
     return body;
-}
-
-int intArg(const QStringList& args, const QString& name, int fallback) {
-    const qsizetype i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
 }
 
 }  // namespace
@@ -194,8 +168,9 @@ int main(int argc, char** argv) {
              {QStringList{u"device"_s, u"ping"_s}, QStringList{u"device"_s, u"time"_s},
               QStringList{u"device"_s, u"temperature"_s}, QStringList{u"firmware"_s, u"version"_s}})
             failed +=
-                runQuiet(QStringList{cli, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, ports[i]} +
-                         words) != 0
+                runTimed(QStringList{cli, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, ports[i]} +
+                         words)
+                            .exitCode != 0
                     ? 1
                     : 0;
     const double naiveWall = now() - t0;

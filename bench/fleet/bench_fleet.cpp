@@ -13,10 +13,6 @@
 // its connection at least that long, so with P connections the fleet cannot
 // be more than about P x (one single run) / (the device's time) faster.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,51 +29,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-extern char** environ;
+#include "support/Processes.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    double seconds = 0;
-    long peakRssKb = 0;
-};
-
-// Runs a program to its end; the wall time and the child's own peak RSS.
-Outcome runTimed(const QStringList& args, bool quiet = true) {
-    std::vector<std::string> words;
-    for (const QString& a : args) words.push_back(a.toStdString());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    }
-    Outcome o;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) return o;
-    posix_spawn_file_actions_destroy(&files);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-    o.peakRssKb = usage.ru_maxrss;
-    return o;
-}
-
-int intArg(const QStringList& args, const QString& name, int fallback) {
-    const qsizetype i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-}
-
-}  // namespace
+using quorva::bench::intArg;
+using quorva::bench::Outcome;
+using quorva::bench::runTimed;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

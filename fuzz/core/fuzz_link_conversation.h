@@ -48,7 +48,7 @@ enum class Op { Data, Repeat, Time, Start, Close };
 
 struct Step {
     Op op = Op::Time;
-    int arg = 0;                         // Repeat: more times - 1; Start: the kind
+    int arg = 0;                          // Repeat: more times - 1; Start: the kind
     std::span<const std::uint8_t> bytes;  // Data
 };
 
@@ -64,8 +64,8 @@ public:
         switch (s.op) {
             case Op::Data: {
                 if (m_in.size() < 2) return false;
-                const std::size_t n = std::min<std::size_t>(
-                    (std::size_t(m_in[0]) << 8) | m_in[1], m_in.size() - 2);
+                const std::size_t n =
+                    std::min<std::size_t>((std::size_t(m_in[0]) << 8) | m_in[1], m_in.size() - 2);
                 s.bytes = m_in.subspan(2, n);
                 m_in = m_in.subspan(2 + n);
                 return true;
