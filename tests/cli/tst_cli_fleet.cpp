@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +17,7 @@
 #include "setup/SetupFile.h"
 #include "sim/DeviceSet.h"
 #include "support/CliRun.h"
+#include "support/ClosedPort.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -60,11 +60,8 @@ void TestCliFleet::init() {
     m_set = std::make_unique<kvtsim::DeviceSet>(o, 5);
     QVERIFY(m_set->start());
     QVERIFY(m_set->device(1).addFault(u"refuse:119"_s));
-    // A port that was free a moment ago: nothing listens there.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    m_deadPort = probe.serverPort();
-    probe.close();
+    m_deadPort = test::closedLoopbackPort();
+    QVERIFY(m_deadPort != 0);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }

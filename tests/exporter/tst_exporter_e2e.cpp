@@ -18,6 +18,7 @@
 #include "ExporterRun.h"
 #include "sim/DeviceSet.h"
 #include "support/CliRun.h"
+#include "support/ClosedPort.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -71,10 +72,8 @@ void TestExporterE2e::init() {
     QVERIFY(m_set->start());
     QVERIFY(m_set->device(1).addFault(u"refuse:119"_s));
     QVERIFY(m_set->device(2).addFault(u"no-reply:119"_s));
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    m_deadPort = probe.serverPort();
-    probe.close();
+    m_deadPort = test::closedLoopbackPort();
+    QVERIFY(m_deadPort != 0);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_list = writeList(u"# the site\n%1 cam1\n%2 cam2\n\n%3 cam3\n127.0.0.1:%4 ghost\n"_s

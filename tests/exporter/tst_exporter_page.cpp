@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ExporterRun.h"
 #include "sim/DeviceSet.h"
+#include "support/ClosedPort.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -72,12 +72,8 @@ void TestExporterPage::pageInChromium() {
     kvtsim::DeviceSet set(o, 2);
     QVERIFY(set.start());
     QVERIFY(set.device(1).addFault(u"refuse:119"_s));
-    quint16 dead = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        dead = probe.serverPort();
-    }
+    const quint16 dead = test::closedLoopbackPort();
+    QVERIFY(dead != 0);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QFile list(dir.filePath(u"devices.txt"_s));
