@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "cli/Cli.h"
+#include "cli/CliDeviceReads.h"
 #include "cli/CliFacts.h"
 #include "cli/CliSession.h"
 #include "core/ByteIO.h"
@@ -24,6 +25,46 @@
 using namespace Qt::StringLiterals;
 
 namespace quorva::cli {
+
+std::optional<firmware::FirmwareHeader> readFirmwareHeader(Session& session) {
+    QByteArray answer;
+    DeviceLink& link = session.link();
+    link.setDataReplyHandler(
+        DataReplyKind::FirmwareVersion, [&](std::span<const std::uint8_t, kBlockSize> data) {
+            answer = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+        });
+    link.pending().pendingFirmwareVersion = true;
+    link.prepareFrame(firmware::buildVersionFrame());
+    const bool ok = session.request(u"firmware version"_s);
+    link.setDataReplyHandler(DataReplyKind::FirmwareVersion, {});
+    if (!ok) return std::nullopt;
+    auto header = firmware::decodeFirmwareHeader(bytesOf(answer));
+    if (!header) session.fail(u"the device's answer is no firmware header (no \"KVT\")"_s);
+    return header;
+}
+
+std::optional<int> readTemperature(Session& session) {
+    DeviceLink& link = session.link();
+    std::optional<int> degrees;
+    std::optional<LinkOutcome> outcome;
+    QObject context;
+    QObject::connect(&link, &DeviceLink::temperatureReceived, &context,
+                     [&](int value) { degrees = value; });
+    QObject::connect(&link, &DeviceLink::requestFinished, &context,
+                     [&](LinkRequest, LinkOutcome o) {
+                         outcome = o;
+                         session.wake();
+                     });
+    link.prepareFrame(i18n::buildTemperatureFrame());
+    link.pending().pendingTemperature = true;
+    link.sendFrame(int(kFrameSize));
+    if (!session.waitFor([&] { return outcome.has_value(); })) return std::nullopt;
+    if (!degrees)
+        session.fail(*outcome == LinkOutcome::NoReply
+                         ? u"temperature: no reply from the device in time"_s
+                         : u"temperature: refused by the device (wrong echo)"_s);
+    return degrees;
+}
 
 namespace {
 
@@ -44,19 +85,8 @@ int runFirmwareVersion(const DeviceOptions& options) {
     SetupData setup;
     Session session(options, setup);
     if (!session.open(*options.password)) return kExitFailed;
-    QByteArray answer;
-    session.link().setDataReplyHandler(
-        DataReplyKind::FirmwareVersion, [&](std::span<const std::uint8_t, kBlockSize> data) {
-            answer = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
-        });
-    session.link().pending().pendingFirmwareVersion = true;
-    session.link().prepareFrame(firmware::buildVersionFrame());
-    if (!session.request(u"firmware version"_s)) return kExitFailed;
-    const auto header = firmware::decodeFirmwareHeader(bytesOf(answer));
-    if (!header) {
-        printError(u"quorva-cli: the device's answer is no firmware header (no \"KVT\")"_s);
-        return kExitFailed;
-    }
+    const auto header = readFirmwareHeader(session);
+    if (!header) return kExitFailed;
     Facts f;
     f.text(u"release"_s, firmware::releaseText(*header));
     f.text(u"created"_s, firmware::createdText(*header));
@@ -150,25 +180,8 @@ int runDeviceTemperature(const DeviceOptions& options) {
     SetupData setup;
     Session session(options, setup);
     if (!session.open(*options.password)) return kExitFailed;
-    DeviceLink& link = session.link();
-    std::optional<int> degrees;
-    std::optional<LinkOutcome> outcome;
-    QObject::connect(&link, &DeviceLink::temperatureReceived, &link,
-                     [&](int value) { degrees = value; });
-    QObject::connect(&link, &DeviceLink::requestFinished, &link, [&](LinkRequest, LinkOutcome o) {
-        outcome = o;
-        session.wake();
-    });
-    link.prepareFrame(i18n::buildTemperatureFrame());
-    link.pending().pendingTemperature = true;
-    link.sendFrame(int(kFrameSize));
-    if (!session.waitFor([&] { return outcome.has_value(); })) return kExitFailed;
-    if (!degrees) {
-        printError(*outcome == LinkOutcome::NoReply
-                       ? u"quorva-cli: temperature: no reply from the device in time"_s
-                       : u"quorva-cli: temperature: refused by the device (wrong echo)"_s);
-        return kExitFailed;
-    }
+    const std::optional<int> degrees = readTemperature(session);
+    if (!degrees) return kExitFailed;
     if (jsonOutput())
         printJson({{u"temperature-c"_s, *degrees}});
     else

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "cli/Cli.h"
+#include "cli/CliDeviceReads.h"
 #include "cli/CliInputs.h"
 #include "cli/CliSettings.h"
 #include "core/ByteIO.h"
@@ -51,42 +52,10 @@ bool readFile(const QString& path, SetupData& data, QImage& picture) {
     return r.ok();
 }
 
-bool readFirmware(Device& d, QString& release) {
-    QByteArray answer;
-    d.link().setDataReplyHandler(
-        DataReplyKind::FirmwareVersion, [&](std::span<const std::uint8_t, kBlockSize> data) {
-            answer = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
-        });
-    d.link().pending().pendingFirmwareVersion = true;
-    d.link().prepareFrame(firmware::buildVersionFrame());
-    const bool ok = d.session.request(u"firmware version"_s);
-    d.link().setDataReplyHandler(DataReplyKind::FirmwareVersion, {});
-    if (!ok) return false;
-    const auto header = firmware::decodeFirmwareHeader(bytesOf(answer));
-    if (!header) return d.session.fail(u"the device's answer is no firmware header (no \"KVT\")"_s);
-    release = firmware::releaseText(*header);
-    return true;
-}
-
-bool readTemperature(Device& d, std::optional<int>& degrees) {
-    DeviceLink& link = d.link();
-    std::optional<LinkOutcome> outcome;
-    QObject ctx;
-    QObject::connect(&link, &DeviceLink::temperatureReceived, &ctx,
-                     [&](int value) { degrees = value; });
-    QObject::connect(&link, &DeviceLink::requestFinished, &ctx, [&](LinkRequest, LinkOutcome o) {
-        outcome = o;
-        d.session.wake();
-    });
-    link.prepareFrame(i18n::buildTemperatureFrame());
-    link.pending().pendingTemperature = true;
-    link.sendFrame(int(kFrameSize));
-    if (!d.session.waitFor([&] { return outcome.has_value(); })) return false;
-    if (!degrees)
-        return d.session.fail(*outcome == LinkOutcome::NoReply
-                                  ? u"temperature: no reply from the device in time"_s
-                                  : u"temperature: refused by the device (wrong echo)"_s);
-    return true;
+bool readRelease(Session& session, QString& release) {
+    const auto header = readFirmwareHeader(session);
+    if (header) release = firmware::releaseText(*header);
+    return header.has_value();
 }
 
 // The camera picture as the device sends it now, for the setup pages. A
@@ -138,11 +107,11 @@ bool readDevice(const DeviceOptions& options, report::ReportSource& source) {
     MonitoringSettings monitoring;
     NtpSettings ntp;
     const bool ok =
-        readFirmware(d, facts.firmware) &&
+        readRelease(d.session, facts.firmware) &&
         d.read(
             timeReadFrame(), &PendingRequests::pendingTimeRead, DataReplyKind::DeviceTime,
             [&time](DataBlock b) { time = decodeDeviceTime(b); }, u"time read"_s) &&
-        readTemperature(d, facts.temperature) &&
+        (facts.temperature = readTemperature(d.session)).has_value() &&
         d.read(
             networkReadFrame(), &PendingRequests::pendingNetworkRead,
             DataReplyKind::NetworkSettings, [&](DataBlock b) { decodeNetworkRead(b, network); },
