@@ -19,6 +19,7 @@
 // The seeds (corpus_link/seed-*) are correct conversations of every kind,
 // recorded from the stand-in device by make_link_seeds (this folder).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +167,26 @@ struct Conversation {
     }
     void started_(LinkRequest r) { ++started[int(r)]; }
 
+    // The link of the last input, made ready for the next as a new one would
+    // be: building a link for every input (its buffers, socket and timers)
+    // took half of the fuzzer's time. The connection closes, the timers that
+    // are still due run out with nothing left to do, and what the link keeps
+    // from one request to the next (the flags, the last command, the SD card
+    // of the last login) starts afresh; every request sets the rest itself.
+    void reset() {
+        link.closeConnection();
+        QCoreApplication::processEvents();
+        link.pending() = PendingRequests{};
+        link.setCurrentCommand(0);
+        link.setDvrAvailable(false);
+        windows.start();
+        std::fill(std::begin(started), std::end(started), 0);
+        std::fill(std::begin(ended), std::end(ended), 0);
+        finished.clear();
+        sent.clear();
+        attach();
+    }
+
     void start(int kind) {
         using namespace linkfuzz;
         PendingRequests& p = link.pending();
@@ -284,6 +305,7 @@ struct Conversation {
             case RequestKind::Temperature:
                 link.prepareFrame(temperatureFrame());
                 p.pendingTemperature = true;
+                if (link.isConnected()) started_(LinkRequest::Temperature);
                 link.sendFrame(int(kFrameSize));
                 break;
             case RequestKind::Count:
@@ -300,8 +322,7 @@ struct Conversation {
         if (link.gatheredBytes() < 0 || std::size_t(link.gatheredBytes()) > kReceiveBufferSize)
             fault("gathered bytes outside the receive buffer");
         for (int i = 1; i < 32; ++i)
-            if (ended[i] > started[i] && LinkRequest(i) != LinkRequest::Temperature)
-                fault("a request ended more often than it was started");
+            if (ended[i] > started[i]) fault("a request ended more often than it was started");
     }
 
     // Every timer runs out, the windows give up, a closed link connects again;
@@ -340,7 +361,14 @@ struct Conversation {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     application();
+#ifdef QUORVA_FUZZ_REPLAY
+    // The replay tests take each input on a link of its own.
     Conversation c;
+#else
+    static Conversation* const reused = new Conversation;
+    Conversation& c = *reused;
+    c.reset();
+#endif
     linkfuzz::Steps steps(std::span<const std::uint8_t>(data, size));
     std::span<const std::uint8_t> last;
     std::size_t delivered = 0;

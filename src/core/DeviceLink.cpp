@@ -117,12 +117,16 @@ void DeviceLink::linkUp(const QHostAddress& peer) {
 
 void DeviceLink::onDisconnected() {
     m_wasConnected = false;
+    m_active = LinkRequest::None;  // no request outlives its connection
     stopLinkTimers();
     // Nothing can answer any more: a result wait would only report a
     // missing result for a connection that is gone.
     m_resultTimer.stop();
     resetPendingRequests();
     endUnansweredRequests();
+    // The temperature read too: a reply on the next connection is not its,
+    // and left waiting for its 17 bytes it would swallow the keep-alive replies.
+    m_pending.pendingTemperature = false;
     // A log read cannot go on without a connection, and left standing it
     // would take the next connection's login reply as log data.
     if (m_pending.pendingLogRead) {
@@ -152,6 +156,9 @@ void DeviceLink::failSocket(const QString& text) {
     Q_EMIT socketError(text);
     stopLinkTimers();
     resetPendingRequests();
+    // A temperature read whose frame could not go out is over as well (the
+    // close below does nothing on a link that was closed already).
+    m_pending.pendingTemperature = false;
     closeConnection();
 }
 
@@ -283,7 +290,15 @@ void DeviceLink::onReplyTimeout() {
     resetPendingRequests();
     endUnansweredRequests();
     Q_EMIT transferDialogClose();
-    finish(m_active, LinkOutcome::NoReply);
+    // The frame that went unanswered is the request under way, or, when none
+    // is, the temperature read the windows send on their own; that read is
+    // over now, and a late reply must not end it a second time.
+    LinkRequest request = m_active;
+    if (request == LinkRequest::None && m_pending.pendingTemperature) {
+        m_pending.pendingTemperature = false;
+        request = LinkRequest::Temperature;
+    }
+    finish(request, LinkOutcome::NoReply);
 }
 
 // --- the end of a request -----------------------------------------------
@@ -298,6 +313,8 @@ void DeviceLink::failWithWarning(int entry, LinkRequest request) {
 void DeviceLink::finish(LinkRequest request, LinkOutcome outcome) {
     qCDebug(lcLink) << "request" << int(request) << "ended with" << int(outcome);
     m_requestDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    // One request at a time: once it has ended, a later time-out is not its.
+    m_active = LinkRequest::None;
     Q_EMIT requestFinished(request, outcome);
 }
 

@@ -93,17 +93,25 @@ bool DeviceLink::headerOnlyReply(const std::uint8_t* rx) const {
 
 bool DeviceLink::dispatchGathered() {
     auto* rx = m_buf->receive.data();
+    // The gathered bytes start at rx + at; header-only replies are taken off
+    // the front by moving `at`, and what is left is moved to the start of the
+    // buffer once, on the way out: moving it behind every 16 bytes made a
+    // buffer full of short replies cost quadratic time in one data event.
+    std::size_t at = 0;
+    auto keepRest = [&] {
+        if (at > 0 && m_gathered > 0) std::memmove(rx, rx + at, m_gathered);
+    };
     for (;;) {
         const int needed = replyLengthNeeded();
         const bool stream = needed == 1;
         // A refusal, or a late reply to something else, carries no data even
         // where data is awaited: it is a whole reply of its own, and bytes
         // behind it are the start of the reply still awaited.
-        if (needed > int(kHeaderSize) && m_gathered >= kHeaderSize && headerOnlyReply(rx)) {
+        if (needed > int(kHeaderSize) && m_gathered >= kHeaderSize && headerOnlyReply(rx + at)) {
             std::array<std::uint8_t, kHeaderSize> head;
-            std::memcpy(head.data(), rx, kHeaderSize);
+            std::memcpy(head.data(), rx + at, kHeaderSize);
             m_gathered -= kHeaderSize;
-            std::memmove(rx, rx + kHeaderSize, m_gathered);
+            at += kHeaderSize;
             m_replyRemainingMs = replyTimeRemaining();
             disarmReplyTimeout();
             m_receivedLength = int(kHeaderSize);
@@ -112,20 +120,23 @@ bool DeviceLink::dispatchGathered() {
         }
         // TCP may deliver a reply in pieces: wait for the rest, with the reply
         // time-out still running.
-        if (m_gathered < std::size_t(needed)) return true;
+        if (m_gathered < std::size_t(needed)) {
+            keepRest();
+            return true;
+        }
         m_replyRemainingMs = replyTimeRemaining();
         disarmReplyTimeout();
         m_receivedLength = int(m_gathered);
         m_gathered = 0;
         const bool wasAwaitingResult = m_pending.awaitingResult;
-        dispatchReply(std::span<const std::uint8_t>(rx, std::size_t(m_receivedLength)));
+        dispatchReply(std::span<const std::uint8_t>(rx + at, std::size_t(m_receivedLength)));
         if (stream) return true;
         // A device may send its programming result right behind the last
         // acknowledgement, and TCP may hand both over at once: the bytes
         // behind the acknowledgement are kept as the start of the result.
         const std::size_t extra = std::size_t(m_receivedLength) - std::size_t(needed);
         if (!wasAwaitingResult && m_pending.awaitingResult && extra > 0) {
-            std::memmove(rx, rx + needed, extra);
+            at += std::size_t(needed);
             m_gathered = extra;
             continue;
         }

@@ -152,6 +152,8 @@ void DeviceLink::programmingResult(std::span<const std::uint8_t> reply) {
 }
 
 void DeviceLink::onResultTimeout() {
+    // A time-out or a failure may have ended the request meanwhile.
+    if (!m_pending.awaitingResult) return;
     m_pending.awaitingResult = false;
     m_resultTimer.stop();
     Q_EMIT transferStatusColour(StatusColour::Red);
