@@ -156,6 +156,8 @@ private Q_SLOTS:
     void droppedConnectionEndsTransfer();
     void unansweredRequestLeavesNoFlag_data();
     void unansweredRequestLeavesNoFlag();
+    void temperatureReadEndsOnce_data();
+    void temperatureReadEndsOnce();
 };
 
 void TestDeviceLink::resetPendingRequestsKeepsTheStreams() {
@@ -1146,6 +1148,99 @@ void TestDeviceLink::unansweredRequestLeavesNoFlag() {
     link.receiveBytes(span(replyFrame(6, command::kLogin)));
     QCOMPARE(rec.finished,
              (QList<std::pair<LinkRequest, LinkOutcome>>{{LinkRequest::Login, LinkOutcome::Done}}));
+}
+
+// The requests' ends as "request outcome" lines, for the ones this file needs by name.
+QString endsText(const QList<std::pair<LinkRequest, LinkOutcome>>& ends) {
+    QStringList out;
+    for (const auto& [request, outcome] : ends) {
+        const char* name = request == LinkRequest::Temperature   ? "temperature"
+                           : request == LinkRequest::NetworkRead ? "network read"
+                           : request == LinkRequest::SetupSend   ? "setup send"
+                           : request == LinkRequest::NtpSend     ? "ntp send"
+                                                                 : "another request";
+        out.append(QLatin1StringView(name) + u' ' + outcomeName(outcome));
+    }
+    return out.join(u", "_s);
+}
+
+// The windows send a temperature read on their own, beside the transfer
+// dialog's requests. It ends once: at its reply, at its reply time-out (as
+// the temperature read, not as the request before it, which has ended
+// already), or with its connection; a reply that comes later ends nothing,
+// and a result wait that a time-out has ended reports nothing more. Found by
+// fuzz_link_conversation (crash-stale-request-ended-by-a-temperature-timeout,
+// crash-temperature-sent-on-a-closed-link).
+void TestDeviceLink::temperatureReadEndsOnce_data() {
+    QTest::addColumn<QString>("before");  // the request before the temperature read
+    QTest::addColumn<QString>("ending");  // how the temperature read ends
+    QTest::addColumn<QString>("ends");    // every request's end, in order
+    // clang-format off
+    QTest::newRow("time-out after a network read")
+        << u"network read"_s << u"time-out"_s << u"network read done, temperature no-reply"_s;
+    QTest::newRow("time-out after an unanswered setup send")
+        << u"setup send"_s << u"time-out"_s << u"setup send no-reply, temperature no-reply"_s;
+    QTest::newRow("time-out while a programming result is awaited")
+        << u"ntp send"_s << u"time-out"_s << u"ntp send no-reply"_s;
+    QTest::newRow("connection closed while waiting")
+        << QString() << u"closed"_s << QString();
+    QTest::newRow("sent on a closed link")
+        << QString() << u"not connected"_s << QString();
+    // clang-format on
+}
+
+void TestDeviceLink::temperatureReadEndsOnce() {
+    QFETCH(QString, before);
+    QFETCH(QString, ending);
+    QFETCH(QString, ends);
+    Timings t = testTimings();
+    t.replyTimeoutMs = 20;
+    t.resultWaitMs = 60;
+    SetupData setup;
+    DeviceLink link(quorva::setupImageReader(setup), t);
+    Recorder rec(link);
+    auto writer = [](std::span<const std::uint8_t>) { return true; };
+    link.attachWriter(writer);
+    if (before == u"network read"_s) {
+        link.prepareFrame(commandFrame(command::kNetworkRead));
+        link.pending().pendingNetworkRead = true;
+        link.startPendingRequest();
+        link.receiveBytes(span(replyFrame(6, command::kNetworkRead, {}, 1040)));
+        QCOMPARE(rec.finished.size(), 1);
+    } else if (before == u"setup send"_s) {
+        QVERIFY(link.prepareSetupUpload(bytesOf(QByteArray(3000, 'x'))));
+        link.pending().pendingSetupSend = true;
+        link.startPendingRequest();
+        QTRY_COMPARE(rec.finished.size(), 1);
+    } else if (before == u"ntp send"_s) {
+        link.prepareFrame(commandFrame(command::kNtpSend));
+        link.pending().pendingNtpSend = true;
+        link.startPendingRequest();
+        link.receiveBytes(span(replyFrame(6, command::kNtpSend)));
+        QVERIFY(link.pending().awaitingResult);
+    }
+
+    if (ending == u"not connected"_s) link.closeConnection();
+    Frame temperature = commandFrame(command::kTemperature);
+    temperature[6] = 16;
+    link.prepareFrame(temperature);
+    link.pending().pendingTemperature = true;
+    link.sendFrame(int(kFrameSize));
+    if (ending == u"time-out"_s) {
+        QTRY_COMPARE(endsText(rec.finished), ends);
+    } else {
+        if (ending == u"closed"_s) link.closeConnection();
+        link.attachWriter(writer);
+    }
+    // Nothing ends again: not a temperature reply that comes late or on the
+    // next connection, nor the result wait's timer.
+    QSignalSpy more(&link, &DeviceLink::requestFinished);
+    if (before != u"ntp send"_s) {
+        QVERIFY(!link.pending().pendingTemperature);
+        link.receiveBytes(span(replyFrame(6, command::kTemperature, {{16, 40}}, 17)));
+    }
+    QVERIFY(!more.wait(4 * t.resultWaitMs));
+    QCOMPARE(endsText(rec.finished), ends);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceLink)
