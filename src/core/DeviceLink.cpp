@@ -184,6 +184,7 @@ void DeviceLink::stopLinkTimers() {
 // --- sending ------------------------------------------------------------
 
 bool DeviceLink::writeBytes(const std::uint8_t* data, qint64 length) {
+    m_sinceSent = 0;
     if (!isConnected()) {
         failSocket(tr("not connected"));
         return false;

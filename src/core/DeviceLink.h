@@ -257,6 +257,8 @@ private:
     int m_replyRemainingMs = -1;
     // Bytes of a reply gathered so far while it arrives in pieces.
     std::size_t m_gathered = 0;
+    // Bytes received since the link last sent something.
+    std::size_t m_sinceSent = 0;
     LinkRequest m_resultFor = LinkRequest::None;
     LinkRequest m_active = LinkRequest::None;
 

@@ -47,6 +47,13 @@ int DeviceLink::replyLengthNeeded() const {
     return 1;  // nobody waits: take it and let it go
 }
 
+namespace {
+// No request under way is answered with more than this after its last frame:
+// its reply of at most one frame, even sent twice, behind a late reply to an
+// earlier frame and before a programming result.
+constexpr std::size_t kMostReplyBytes = 4 * kFrameSize;
+}  // namespace
+
 template <typename Read>
 bool DeviceLink::gatherReads(Read read) {
     auto* rx = m_buf->receive.data();
@@ -54,6 +61,18 @@ bool DeviceLink::gatherReads(Read read) {
         const qint64 room = qint64(kReceiveBufferSize - m_gathered);
         const qint64 n = read(reinterpret_cast<char*>(rx + m_gathered), room);
         if (n <= 0) return true;
+        m_sinceSent += std::size_t(n);
+        // A peer that goes on sending while a request's reply is awaited is
+        // no device answering it: the connection is closed rather than the
+        // bytes taken in (or chewed through) until the request's deadline.
+        // Streams read any length and the camera scan many results; neither
+        // is a request under way.
+        if (m_active != LinkRequest::None && m_sinceSent > kMostReplyBytes &&
+            replyLengthNeeded() > 1) {
+            m_gathered = 0;
+            failSocket(tr("the device sent more than the reply to its request"));
+            return false;
+        }
         m_gathered += std::size_t(n);
         if (!dispatchGathered()) return false;
     }

@@ -2,7 +2,10 @@
 // transfer dialog's start order, block uploads and downloads, results,
 // time-outs, keep-alive, login and password change, replies in pieces.
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "LinkTestSupport.h"
@@ -158,6 +161,8 @@ private Q_SLOTS:
     void unansweredRequestLeavesNoFlag();
     void temperatureReadEndsOnce_data();
     void temperatureReadEndsOnce();
+    void endlessReplyIsCutOff_data();
+    void endlessReplyIsCutOff();
 };
 
 void TestDeviceLink::resetPendingRequestsKeepsTheStreams() {
@@ -1241,6 +1246,99 @@ void TestDeviceLink::temperatureReadEndsOnce() {
     }
     QVERIFY(!more.wait(4 * t.resultWaitMs));
     QCOMPARE(endsText(rec.finished), ends);
+}
+
+// The resident memory of this process, in KiB.
+qint64 residentKiB() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// A device that answers a setup read with an endless stream (100 MB, written
+// as fast as the link takes it in): the link closes the connection a few
+// frames into it, never holds more than one reply's bytes, and reads no
+// setup from it; the program's memory does not grow with the stream.
+void TestDeviceLink::endlessReplyIsCutOff_data() {
+    QTest::addColumn<QByteArray>("first");    // the stream's start
+    QTest::addColumn<QByteArray>("pattern");  // then this, over and over
+    const QByteArray block =
+        downloadBlock(command::kSetupDownload, QByteArray(1024, 'S'), 65535, 0);
+    QByteArray noise(4099, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 131 + 7) % 251);
+    // clang-format off
+    QTest::newRow("the first block, sent over and over") << QByteArray() << block;
+    QTest::newRow("the first block, then noise")         << block        << noise;
+    QTest::newRow("zeros")                               << QByteArray() << QByteArray(4096, '\0');
+    // clang-format on
+}
+
+void TestDeviceLink::endlessReplyIsCutOff() {
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, pattern);
+    constexpr qint64 kStreamBytes = 100LL * 1000 * 1000;
+    QByteArray chunk;
+    while (chunk.size() < 64 * 1024) chunk += pattern;
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QTcpSocket* device = nullptr;
+    qint64 written = 0;
+    // Writes while the socket drains, from the request on.
+    auto pump = [&] {
+        while (device && device->state() == QAbstractSocket::ConnectedState &&
+               written < kStreamBytes && device->bytesToWrite() < 256 * 1024) {
+            const QByteArray piece = written == 0 ? first + chunk : chunk;
+            const qint64 n = device->write(piece);
+            if (n <= 0) return;
+            written += n;
+        }
+    };
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        device = server.nextPendingConnection();
+        connect(device, &QTcpSocket::readyRead, device, [&] {
+            device->readAll();
+            pump();
+        });
+        connect(device, &QTcpSocket::bytesWritten, device, pump);
+    });
+    int setupsRead = 0;
+    DeviceLink link(
+        [&setupsRead](std::span<const std::uint8_t>) {
+            ++setupsRead;
+            return DecodeStatus::Ok;
+        },
+        testTimings());
+    Recorder rec(link);
+    QSignalSpy errors(&link, &DeviceLink::socketError);
+    link.connectToDevice(u"127.0.0.1"_s, server.serverPort());
+    QTRY_VERIFY(link.isConnected() && device);
+    // What the link holds after each data event: its gathered bytes and what
+    // it left in the socket (this runs after the link's own handler).
+    std::size_t most = 0;
+    int events = 0;
+    connect(link.socket(), &QTcpSocket::readyRead, &link, [&] {
+        ++events;
+        most =
+            std::max(most, std::size_t(link.gatheredBytes()) +
+                               std::size_t(std::max<qint64>(0, link.socket()->bytesAvailable())));
+    });
+    const qint64 before = residentKiB();
+    QVERIFY(before > 0);
+    link.pending().pendingSetupLoad = true;
+    link.startPendingRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(rec.disconnects, 1, 20000);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(!link.isConnected());
+    QVERIFY(!link.pending().pendingSetupLoad);
+    QCOMPARE(setupsRead, 0);
+    QVERIFY2(written < kStreamBytes / 10, qPrintable(QString::number(written)));
+    QVERIFY(events > 0);
+    QVERIFY2(most <= kFrameSize, qPrintable(QString::number(most)));
+    // Qt's and the allocator's own share of a socket's traffic, not the stream.
+    const qint64 grown = residentKiB() - before;
+    QVERIFY2(grown < 8 * 1024, qPrintable(u"%1 KiB"_s.arg(grown)));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceLink)
