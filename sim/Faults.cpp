@@ -48,6 +48,8 @@ bool FaultSet::add(const QString& text, QString* error) {
         ok = needCmd(m_wrongEcho);
     } else if (name == u"garbage") {
         ok = needCmd(m_garbage);
+    } else if (name == u"trickle") {
+        ok = needCmd(m_trickle);
     } else if (name == u"result") {
         if (!hasArg || arg.size() != 1 || arg.at(0).unicode() > 0x7e || arg.at(0).unicode() < 0x20)
             return fail(error, u"fault result needs one printable character, as result:C"_s);
@@ -125,6 +127,7 @@ each applies until the device stops):
   drop-after:N     the connection is dropped when block N+1 of an upload (83, 96) or a
                    download (107, 171) is asked for, i.e. after N blocks were served
   garbage:CMD      random bytes of the reply's length instead of the reply to CMD
+  trickle:CMD      every reply to CMD is sent one byte a second
   no-keepalive     keep-alive requests (command 128) are not answered
   bad-pic-length   live pictures carry a length field 16 bytes larger than the picture
   short-log        the event log stream stops after half of its announced length

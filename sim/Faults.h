@@ -24,6 +24,7 @@ public:
     bool refuse(int cmd) const { return m_refuse.contains(cmd); }
     bool wrongEcho(int cmd) const { return m_wrongEcho.contains(cmd); }
     bool garbage(int cmd) const { return m_garbage.contains(cmd); }
+    bool trickle(int cmd) const { return m_trickle.contains(cmd); }
     // The programming result character: '0' unless a result fault is set.
     char result() const { return m_result; }
     int delayMs() const { return m_delayMs; }
@@ -49,7 +50,7 @@ public:
     static QString helpText();
 
 private:
-    QSet<int> m_noReply, m_refuse, m_wrongEcho, m_garbage;
+    QSet<int> m_noReply, m_refuse, m_wrongEcho, m_garbage, m_trickle;
     char m_result = '0';
     int m_delayMs = 0;
     int m_split = 0;

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kFrame = 1040;
 constexpr int kPieceGapMs = 3;
+// Between the bytes of a trickled reply.
+constexpr int kTrickleGapMs = 1000;
 
 // Commands whose 1024 data bytes carry something; the others are answered
 // on their 16-byte header, and the zero data bytes that may follow are
@@ -194,6 +196,20 @@ bool Session::reply(int cmd, QByteArray bytes, const ReplyFields& fields) {
     if (bytes.size() > 3) {
         if (f.refuse(cmd)) bytes[2] = static_cast<char>(kNak);
         if (f.wrongEcho(cmd)) bytes[3] = static_cast<char>(cmd + 1);
+    }
+    if (f.trickle(cmd) && m_socket && !m_closed) {
+        report(
+            u"%1: reply of %2 bytes sent a byte a second (fault trickle:%3)"_s.arg(commandName(cmd))
+                .arg(bytes.size())
+                .arg(cmd));
+        qint64 due = m_clock.elapsed();
+        if (!m_queue.empty()) due = std::max(due, m_queue.back().due + kTrickleGapMs);
+        for (qsizetype i = 0; i < bytes.size(); ++i, due += kTrickleGapMs)
+            m_queue.push_back({due, bytes.mid(i, 1)});
+        if (!m_sendTimer.isActive())
+            m_sendTimer.start(
+                static_cast<int>(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
+        return true;
     }
     send(bytes, fields);
     return true;

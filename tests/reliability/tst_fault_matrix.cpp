@@ -76,10 +76,10 @@ const Request kRequests[] = {
 };
 // clang-format on
 
-const char* const kFaults[] = {"no-reply",        "refuse",         "wrong-echo", "garbage",
-                               "result",          "delay",          "split",      "drop-after",
-                               "no-keepalive",    "bad-pic-length", "short-log",  "short-sd-table",
-                               "short-sd-picture"};
+const char* const kFaults[] = {"no-reply",       "refuse",          "wrong-echo",     "garbage",
+                               "trickle",        "result",          "delay",          "split",
+                               "drop-after",     "no-keepalive",    "bad-pic-length", "short-log",
+                               "short-sd-table", "short-sd-picture"};
 
 // Longer than every reply time-out: the login reply already comes too late.
 constexpr int kDelayMs = 7000;
@@ -88,6 +88,11 @@ constexpr int kDelayMs = 7000;
 std::pair<QString, Expect> cellOf(const Request& r, const QString& fault) {
     const QString cmd = QString::number(r.command);
     const bool framed = r.command != 0;
+    // A reply a byte a second ends at the request's deadline, however many
+    // bytes keep arriving (the keep-alive's reply time-out is its own).
+    if (fault == u"trickle")
+        return framed ? std::pair{fault + u':' + cmd, Expect::Error}
+                      : std::pair{QString(), Expect::NotApplicable};
     if (fault == u"no-reply" || fault == u"refuse" || fault == u"wrong-echo" ||
         fault == u"garbage") {
         // The keep-alive has its own fault; a refused keep-alive is a reply.
