@@ -49,7 +49,7 @@ int DeviceLink::replyLengthNeeded() const {
 
 template <typename Read>
 bool DeviceLink::gatherReads(Read read) {
-    auto* rx = m_buf->receive.data();
+    auto* rx = m_buf->receiveArea();
     for (;;) {
         const qint64 room = qint64(kReceiveBufferSize - m_gathered);
         const qint64 n = read(reinterpret_cast<char*>(rx + m_gathered), room);
@@ -92,7 +92,7 @@ bool DeviceLink::headerOnlyReply(const std::uint8_t* rx) const {
 }
 
 bool DeviceLink::dispatchGathered() {
-    auto* rx = m_buf->receive.data();
+    auto* rx = m_buf->receiveArea();
     for (;;) {
         const int needed = replyLengthNeeded();
         const bool stream = needed == 1;
