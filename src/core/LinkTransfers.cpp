@@ -18,9 +18,13 @@ using namespace linkshared;
 bool DeviceLink::prepareSetupUpload(std::span<const std::uint8_t> image) {
     // A setup's length travels in 16 bits.
     if (image.size() > kSendAreaSize) return false;
-    const auto area = m_buf->uploadArea(std::size_t(blockCountFor(kSendAreaSize)) * kBlockSize);
-    std::memset(area.data(), 0, kSendAreaSize);
+    // Only the image's own blocks go out: behind the image the last one
+    // carries zeros, never the bytes an earlier upload left in the area.
+    const std::size_t blocksEnd =
+        std::size_t(blockCountFor(std::uint32_t(image.size()))) * kBlockSize;
+    const auto area = m_buf->uploadArea(blocksEnd);
     std::memcpy(area.data(), image.data(), image.size());
+    std::memset(area.data() + image.size(), 0, blocksEnd - image.size());
     m_uploadLength = static_cast<std::uint32_t>(image.size());
     return true;
 }
