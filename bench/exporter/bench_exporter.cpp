@@ -12,6 +12,19 @@
 //
 // --naive N runs (b) over the first N devices only and scales its time to
 // all of them (said so in the output).
+//
+//   bench_exporter --chaos [--count 50] [--every 5] [--seeds 3] [--first-seed 1]
+//                  [--scrapes 3] [--parallel 16] [--timeout 10]
+//
+// Healthy devices beside hostile ones: for each seed one kvtsim --count 50
+// with --device-fault I:chaos:SEED on every fifth device (I = 4, 9, 14, ...);
+// then one quorva-exporter over the 40 healthy devices alone and one over
+// all 50, each scraped --scrapes times. In every scrape all 40 healthy
+// devices must be up, and its wall time may exceed the same scrape without
+// the chaos devices by at most one deadline: the exporter's --timeout, the
+// whole time it gives one device. Prints the commands, the wall times, the
+// deadline and each chaos device's kvt_up and probe time; exits 1 when a
+// healthy device was down or the bound was broken.
 
 #include <unistd.h>
 
@@ -29,6 +42,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/DeviceFleet.h"
 #include "support/Processes.h"
 
 using namespace Qt::StringLiterals;
@@ -72,11 +86,143 @@ QByteArray get(QNetworkAccessManager& manager, const QString& url) {
     return body;
 }
 
+// quorva-exporter on 127.0.0.1 with a free port; its /metrics address.
+struct Exporter {
+    QProcess process;
+    QString url;
+    bool start(const QStringList& args) {
+        process.start(QStringLiteral(QUORVA_EXPORTER),
+                      QStringList{u"--listen"_s, u"127.0.0.1:0"_s} + args);
+        process.setReadChannel(QProcess::StandardError);
+        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000)) return false;
+        const auto served = QRegularExpression(u"http://(127\\.0\\.0\\.1:\\d+)/"_s)
+                                .match(QString::fromLocal8Bit(process.readAllStandardError()));
+        url = u"http://"_s + served.captured(1) + u"/metrics"_s;
+        return served.hasMatch();
+    }
+    ~Exporter() {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+};
+
+// The value of NAME{name="DEVICE",...} in an exposition; -1 when absent.
+double sample(const QByteArray& body, const QByteArray& metric, const QString& device) {
+    const QByteArray head = metric + "{name=\"" + device.toUtf8() + "\",";
+    for (const QByteArray& line : body.split('\n'))
+        if (line.startsWith(head)) return line.mid(line.lastIndexOf(' ') + 1).toDouble();
+    return -1;
+}
+
+int chaosRun(const QStringList& args) {
+    using namespace quorva::bench;
+    const int count = intArg(args, u"--count"_s, 50);
+    const int every = std::max(2, intArg(args, u"--every"_s, 5));
+    const int seeds = intArg(args, u"--seeds"_s, 3);
+    const int firstSeed = intArg(args, u"--first-seed"_s, 1);
+    const int scrapes = intArg(args, u"--scrapes"_s, 3);
+    const int parallel = intArg(args, u"--parallel"_s, 16);
+    const int timeoutS = intArg(args, u"--timeout"_s, 10);
+    QTemporaryDir dir;
+    std::vector<int> healthy, chaos;
+    for (int i = 0; i < count; ++i) (chaosDevice(i, every) ? chaos : healthy).push_back(i);
+    QNetworkAccessManager manager;
+    int broken = 0;
+    QStringList summary;
+    for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+        const QStringList faults = chaosFaults(count, every, seed);
+        SimFleet sim;
+        if (!sim.start(QStringLiteral(KVTSIM_BINARY), count, QStringList{u"--verbose"_s} + faults,
+                       dir.filePath(u"sim-%1.log"_s.arg(seed)))) {
+            std::fprintf(stderr, "bench_exporter: kvtsim did not start\n");
+            return 1;
+        }
+        const QStringList common{u"--parallel"_s, QString::number(parallel), u"--timeout"_s,
+                                 QString::number(timeoutS)};
+        std::printf("seed %d: kvtsim --count %d --verbose %s\n", seed, count,
+                    qPrintable(faults.join(u' ')));
+        std::vector<double> without;
+        bool held = true;
+        for (const bool withChaos : {false, true}) {
+            const QString list =
+                writeDeviceList(dir.filePath(withChaos ? u"all.txt"_s : u"healthy.txt"_s),
+                                sim.ports, withChaos ? firstDevices(count) : healthy);
+            Exporter exporter;
+            if (!exporter.start(QStringList{u"--devices"_s, list} + common)) {
+                std::fprintf(stderr, "bench_exporter: quorva-exporter did not start\n");
+                return 1;
+            }
+            std::printf("  quorva-exporter --devices %s (%d devices) %s\n",
+                        withChaos ? "all.txt" : "healthy.txt",
+                        int(withChaos ? count : int(healthy.size())),
+                        qPrintable(common.join(u' ')));
+            for (int k = 0; k < scrapes; ++k) {
+                const double t0 = now();
+                const QByteArray body = get(manager, exporter.url);
+                const double wall = now() - t0;
+                int healthyUp = 0;
+                for (int i : healthy)
+                    healthyUp += sample(body, "kvt_up", u"kvt%1"_s.arg(i + 1)) == 1.0 ? 1 : 0;
+                QString line = u"    scrape %1: %2 s, healthy devices up %3 of %4"_s.arg(k + 1)
+                                   .arg(wall, 0, 'f', 3)
+                                   .arg(healthyUp)
+                                   .arg(healthy.size());
+                bool ok = healthyUp == int(healthy.size());
+                if (!withChaos) {
+                    without.push_back(wall);
+                } else {
+                    const bool inTime = wall <= without[std::size_t(k)] + timeoutS;
+                    ok = ok && inTime;
+                    line += u"; <= %1 + %2 = %3 s: %4"_s.arg(without[std::size_t(k)], 0, 'f', 3)
+                                .arg(timeoutS)
+                                .arg(without[std::size_t(k)] + timeoutS, 0, 'f', 3)
+                                .arg(inTime ? u"held"_s : u"BROKEN"_s);
+                    QStringList outcomes;
+                    int chaosUp = 0;
+                    for (int i : chaos) {
+                        const QString name = u"kvt%1"_s.arg(i + 1);
+                        const double up = sample(body, "kvt_up", name);
+                        chaosUp += up == 1.0 ? 1 : 0;
+                        outcomes << u"%1 up %2 in %3 s"_s.arg(name).arg(up).arg(
+                            sample(body, "kvt_probe_duration_seconds", name), 0, 'f', 2);
+                    }
+                    line += u"\n      chaos devices (%1 up): %2"_s.arg(chaosUp).arg(
+                        outcomes.join(u", "_s));
+                    summary << u"seed %1 scrape %2: without %3 s, with %4 s, deadline %5 s, "
+                               u"healthy %6/%7 up: %8"_s.arg(seed)
+                                   .arg(k + 1)
+                                   .arg(without[std::size_t(k)], 0, 'f', 3)
+                                   .arg(wall, 0, 'f', 3)
+                                   .arg(timeoutS)
+                                   .arg(healthyUp)
+                                   .arg(healthy.size())
+                                   .arg(ok ? u"held"_s : u"BROKEN"_s);
+                }
+                held = held && ok;
+                std::printf("%s\n", qPrintable(line));
+                std::fflush(stdout);
+            }
+        }
+        const QStringList simLog = readLines(sim.log);
+        for (int i : chaos)
+            std::printf("  kvt%d, kvtsim over all its connections: %s\n", i + 1,
+                        qPrintable(mischiefsOf(simLog, i).join(u", "_s)));
+        broken += held ? 0 : 1;
+    }
+    std::printf("summary:\n");
+    for (const QString& l : summary) std::printf("  %s\n", qPrintable(l));
+    return broken == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.contains(u"--chaos"_s)) {
+        qputenv("QUORVA_PASSWORD", "1234");
+        return chaosRun(args);
+    }
     const int count = intArg(args, u"--count"_s, 500);
     const int parallel = intArg(args, u"--parallel"_s, 16);
     const int naive = std::min(count, intArg(args, u"--naive"_s, count));

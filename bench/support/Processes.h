@@ -1,14 +1,19 @@
 #pragma once
 // Whole programs run from a benchmark: started without a shell, waited for,
-// timed, with the child's own peak RSS; and the benchmarks' numeric options.
+// timed, with the child's own peak RSS (and, when asked, the most sockets it
+// had open at once); and the benchmarks' numeric options.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QString>
@@ -22,10 +27,32 @@ struct Outcome {
     int exitCode = -1;  // -1: not started, -2: ended by a signal
     double seconds = 0;
     long peakRssKb = 0;
+    int peakSockets = 0;  // runWatched() only
 };
 
-// Runs a program to its end, its output thrown away unless `quiet` is false.
-inline Outcome runTimed(const QStringList& args, bool quiet = true) {
+// The sockets a process has open now (its descriptors that name a socket).
+inline int openSockets(pid_t pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    int n = 0;
+    char target[64];
+    while (const dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const ssize_t len = readlink((dir + '/' + e->d_name).c_str(), target, sizeof target - 1);
+        if (len > 7 && std::string(target, 7) == "socket:") ++n;
+    }
+    closedir(d);
+    return n;
+}
+
+struct RunOptions {
+    bool quiet = true;          // standard output and error thrown away
+    std::string outputFile;     // else standard output into this file, when set
+    bool watchSockets = false;  // count the child's open sockets every millisecond
+};
+
+inline Outcome runWatched(const QStringList& args, const RunOptions& options) {
     std::vector<std::string> words;
     for (const QString& a : args) words.push_back(a.toStdString());
     std::vector<char*> argv;
@@ -33,10 +60,12 @@ inline Outcome runTimed(const QStringList& args, bool quiet = true) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    if (quiet) {
+    if (!options.outputFile.empty())
+        posix_spawn_file_actions_addopen(&files, 1, options.outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else if (options.quiet)
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    }
+    if (options.quiet) posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     Outcome o;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -45,11 +74,29 @@ inline Outcome runTimed(const QStringList& args, bool quiet = true) {
     if (spawned != 0) return o;
     int status = 0;
     rusage usage{};
+    if (options.watchSockets) {
+        // Counting takes the child's descriptors while it runs; the wait
+        // below still collects its end.
+        for (;;) {
+            siginfo_t info{};
+            if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) break;
+            if (info.si_pid == pid) break;  // it has ended
+            o.peakSockets = std::max(o.peakSockets, openSockets(pid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     wait4(pid, &status, 0, &usage);
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     o.peakRssKb = usage.ru_maxrss;
     return o;
+}
+
+// Runs a program to its end, its output thrown away unless `quiet` is false.
+inline Outcome runTimed(const QStringList& args, bool quiet = true) {
+    RunOptions options;
+    options.quiet = quiet;
+    return runWatched(args, options);
 }
 
 // The number after `name` on the command line, or `fallback`.

@@ -87,8 +87,8 @@ public:
     // Puts a whole 1040-byte frame into the send buffer for the transfer
     // dialog to send; the command it carries becomes `currentCommand`.
     void prepareFrame(const Frame& frame);
-    // Copies an encoded setup image into the upload data area (whose first
-    // 65535 bytes are cleared first). False if it does not fit.
+    // Copies an encoded setup image into the upload data area (the rest of
+    // its last block cleared). False if it does not fit.
     bool prepareSetupUpload(std::span<const std::uint8_t> image);
     bool prepareFirmwareUpload(std::span<const std::uint8_t> image);
     // Frame of a password change: sets `currentCommand` and the pending flag.

@@ -56,7 +56,7 @@ constexpr std::size_t kMostReplyBytes = 4 * kFrameSize;
 
 template <typename Read>
 bool DeviceLink::gatherReads(Read read) {
-    auto* rx = m_buf->receive.data();
+    auto* rx = m_buf->receiveArea();
     for (;;) {
         const qint64 room = qint64(kReceiveBufferSize - m_gathered);
         const qint64 n = read(reinterpret_cast<char*>(rx + m_gathered), room);
@@ -111,7 +111,7 @@ bool DeviceLink::headerOnlyReply(const std::uint8_t* rx) const {
 }
 
 bool DeviceLink::dispatchGathered() {
-    auto* rx = m_buf->receive.data();
+    auto* rx = m_buf->receiveArea();
     // The gathered bytes start at rx + at; header-only replies are taken off
     // the front by moving `at`, and what is left is moved to the start of the
     // buffer once, on the way out: moving it behind every 16 bytes made a

@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include <QLoggingCategory>
 #include <QString>
@@ -25,15 +27,40 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
 namespace quorva {
 
-// All buffers of the link, allocated once when the link is built and reused
-// for every request: nothing is allocated per block.
+// The buffers of the link. The frame being sent and a data reply's block are
+// small and always there. The large areas are taken when a request first
+// needs them and then kept for the link's life: a link that only pushes a
+// setup (one of hundreds in a fleet) costs what that push needs, and a
+// request that comes again, block after block or picture after picture,
+// allocates nothing.
 struct DeviceLink::Buffers {
     std::array<std::uint8_t, kHeaderSize> headerTemplate{};
-    std::array<std::uint8_t, kSendAreaSize> send{};
-    std::array<std::uint8_t, kReceiveBufferSize> receive{};
-    std::array<std::uint8_t, kUploadAreaSize> upload{};
-    std::array<std::uint8_t, kIncomingImageSize> incoming{};
+    std::array<std::uint8_t, kFrameSize> send{};
     std::array<std::uint8_t, kBlockSize> replyArea{};
+
+    // The bytes of a reply until it is whole. Taken at the first data event
+    // and never cleared (no byte past those gathered is read), so its pages
+    // become memory only as far as replies have filled it.
+    std::uint8_t* receiveArea() {
+        if (!receive) receive = std::make_unique_for_overwrite<std::uint8_t[]>(kReceiveBufferSize);
+        return receive.get();
+    }
+    // The data of uploads and the target of the counter download, at least
+    // `size` bytes long: grown with zeros, never shrunk.
+    std::span<std::uint8_t> uploadArea(std::size_t size) {
+        if (upload.size() < size) upload.resize(size);
+        return upload;
+    }
+    // The target of the setup download, all of it.
+    std::span<std::uint8_t> incomingImage() {
+        if (incoming.size() < kIncomingImageSize) incoming.resize(kIncomingImageSize);
+        return incoming;
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> receive;
+    std::vector<std::uint8_t> upload;
+    std::vector<std::uint8_t> incoming;
 };
 
 namespace linkshared {

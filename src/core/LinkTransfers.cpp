@@ -18,20 +18,26 @@ using namespace linkshared;
 bool DeviceLink::prepareSetupUpload(std::span<const std::uint8_t> image) {
     // A setup's length travels in 16 bits.
     if (image.size() > kSendAreaSize) return false;
-    std::memset(m_buf->upload.data(), 0, kSendAreaSize);
-    std::memcpy(m_buf->upload.data(), image.data(), image.size());
+    // Only the image's own blocks go out: behind the image the last one
+    // carries zeros, never the bytes an earlier upload left in the area.
+    const std::size_t blocksEnd =
+        std::size_t(blockCountFor(std::uint32_t(image.size()))) * kBlockSize;
+    const auto area = m_buf->uploadArea(blocksEnd);
+    std::memcpy(area.data(), image.data(), image.size());
+    std::memset(area.data() + image.size(), 0, blocksEnd - image.size());
     m_uploadLength = static_cast<std::uint32_t>(image.size());
     return true;
 }
 
 bool DeviceLink::prepareFirmwareUpload(std::span<const std::uint8_t> image) {
     if (image.size() > kUploadAreaSize) return false;
-    std::memcpy(m_buf->upload.data(), image.data(), image.size());
     // The last block goes whole: behind the image it carries zeros, never the
     // bytes an earlier upload left in the area.
     const std::size_t blocksEnd = std::min(
         std::size_t(blockCountFor(std::uint32_t(image.size()))) * kBlockSize, kUploadAreaSize);
-    std::memset(m_buf->upload.data() + image.size(), 0, blocksEnd - image.size());
+    const auto area = m_buf->uploadArea(blocksEnd);
+    std::memcpy(area.data(), image.data(), image.size());
+    std::memset(area.data() + image.size(), 0, blocksEnd - image.size());
     m_uploadLength = static_cast<std::uint32_t>(image.size());
     return true;
 }
@@ -66,15 +72,16 @@ void DeviceLink::startUpload(std::uint8_t commandCode, std::uint32_t total) {
 
 void DeviceLink::sendUploadBlock() {
     auto& b = *m_buf;
+    const auto upload = b.uploadArea(0);
     b.headerTemplate[header::kBlockNumber] = static_cast<std::uint8_t>(m_blockIndex >> 8);
     b.headerTemplate[header::kBlockNumber + 1] = static_cast<std::uint8_t>(m_blockIndex);
     std::memcpy(b.send.data(), b.headerTemplate.data(), kHeaderSize);
     // The last block goes whole; what lies past the upload area (a firmware
-    // image of nearly 500000 bytes) is sent as zeros rather than read beyond it.
+    // image of nearly 500000 bytes, or an upload with nothing prepared) is
+    // sent as zeros rather than read beyond it.
     const std::size_t offset = std::size_t(m_blockIndex) * kBlockSize;
-    const std::size_t n =
-        offset < kUploadAreaSize ? std::min(kBlockSize, kUploadAreaSize - offset) : 0;
-    if (n) std::memcpy(b.send.data() + kHeaderSize, b.upload.data() + offset, n);
+    const std::size_t n = offset < upload.size() ? std::min(kBlockSize, upload.size() - offset) : 0;
+    if (n) std::memcpy(b.send.data() + kHeaderSize, upload.data() + offset, n);
     if (n < kBlockSize) std::memset(b.send.data() + kHeaderSize + n, 0, kBlockSize - n);
     sendFrame(int(kFrameSize));
 }
@@ -105,7 +112,7 @@ void DeviceLink::startDownload(std::uint8_t commandCode) {
     m_buf->headerTemplate.fill(0);
     std::memset(m_buf->send.data(), 0, kFrameSize);
     // A short image must not be completed by the blocks of an earlier one.
-    if (commandCode == command::kSetupDownload) m_buf->incoming.fill(0);
+    if (commandCode == command::kSetupDownload) std::ranges::fill(m_buf->incomingImage(), 0);
     m_currentCommand = commandCode;
     m_buf->headerTemplate[header::kMagicB] = 'B';
     m_buf->headerTemplate[header::kMagicF] = 'F';
@@ -144,7 +151,9 @@ void DeviceLink::downloadReply(std::span<const std::uint8_t> reply, bool setup) 
     // reaches past the end is cut there: an announced length beyond the
     // target never writes past it.
     std::span<std::uint8_t> target =
-        setup ? std::span<std::uint8_t>(m_buf->incoming) : std::span<std::uint8_t>(m_buf->upload);
+        setup
+            ? m_buf->incomingImage()
+            : m_buf->uploadArea(std::min(std::size_t(m_blockCount) * kBlockSize, kUploadAreaSize));
     const std::size_t offset = std::size_t(m_blockIndex) * kBlockSize;
     if (offset < target.size() && reply.size() > kHeaderSize) {
         const std::size_t n =
@@ -167,7 +176,7 @@ void DeviceLink::downloadReply(std::span<const std::uint8_t> reply, bool setup) 
         const std::size_t received =
             std::min(std::size_t(m_blockCount) * kBlockSize, kIncomingImageSize);
         const DecodeStatus status =
-            m_readSetup(std::span<const std::uint8_t>(m_buf->incoming.data(), received));
+            m_readSetup(std::span<const std::uint8_t>(m_buf->incomingImage().data(), received));
         if (status == DecodeStatus::GlobalRestored)
             Q_EMIT messageBox(BoxKind::Warning, mainEntry(2));
         m_closeTimer.start();
@@ -183,10 +192,12 @@ void DeviceLink::downloadReply(std::span<const std::uint8_t> reply, bool setup) 
 }
 
 std::span<const std::uint8_t> DeviceLink::uploadArea() const {
-    return m_buf->upload;
+    // Those who read the counters read the whole area, whatever the last
+    // download reached.
+    return m_buf->uploadArea(kUploadAreaSize);
 }
 std::span<const std::uint8_t> DeviceLink::incomingSetupImage() const {
-    return m_buf->incoming;
+    return m_buf->incomingImage();
 }
 
 }  // namespace quorva

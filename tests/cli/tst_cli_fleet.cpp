@@ -1,10 +1,13 @@
 // quorva-cli fleet against five stand-in devices in this process (one that
 // refuses the login) and a port with nothing listening: the lines in the
 // list's order, the exit code, the good devices changed (read back), no file
-// for a failed device, and the password never among the words.
+// for a failed device, and the password never among the words. Beside ten
+// devices of which every fifth is hostile, the healthy ones all succeed and
+// the run takes at most one deadline longer than without the hostile ones.
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -13,8 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/RequestHeader.h"
+#include "core/Timings.h"
 #include "setup/SetupData.h"
 #include "setup/SetupFile.h"
+#include "setup/SetupImage.h"
 #include "sim/DeviceSet.h"
 #include "support/CliRun.h"
 #include "support/ClosedPort.h"
@@ -42,6 +48,8 @@ private Q_SLOTS:
     void passwordNeverAmongTheWords();
     void usage_data();
     void usage();
+    void hostileDevicesCostOneDeadline_data();
+    void hostileDevicesCostOneDeadline();
 
 private:
     QString devicesFile(const QString& extra = {});
@@ -258,6 +266,94 @@ void TestCliFleet::usage() {
     QVERIFY2(r.err.startsWith(firstLine), qPrintable(r.err));
     // Nothing was written.
     QVERIFY(QDir(m_dir->path()).entryList({u"*.qrs"_s}).isEmpty());
+}
+
+void TestCliFleet::hostileDevicesCostOneDeadline_data() {
+    QTest::addColumn<int>("seed");
+    for (int seed : {1, 2, 3}) QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
+}
+
+// Ten devices, 4 and 9 (counted from 1) hostile: each spoils replies its own
+// way (cut, doubled, held back past the time-out, noise, the connection
+// closed). The push over all ten may take one deadline longer than over the
+// eight healthy ones: the link's whole deadline of the upload, its reply
+// time-out plus the upload's frames and acknowledgements at the slowest
+// link's rate.
+void TestCliFleet::hostileDevicesCostOneDeadline() {
+    QFETCH(int, seed);
+    constexpr int kDevices = 10;
+    auto hostile = [](int i) { return (i + 1) % 5 == 4; };
+    kvtsim::Options o;
+    o.port = 0;
+    o.udpPort = 0;
+    o.resultDelayMs = 20;
+    o.sceneEvents = false;
+    kvtsim::DeviceSet set(o, kDevices);
+    QVERIFY(set.start());
+    QStringList mischief;
+    QString healthyList, allList;
+    for (int i = 0; i < kDevices; ++i) {
+        const QString line = u"127.0.0.1:%1 kvt%2\n"_s.arg(set.device(i).tcpPort()).arg(i + 1);
+        allList += line;
+        if (!hostile(i)) {
+            healthyList += line;
+            continue;
+        }
+        QVERIFY(set.device(i).addFault(u"chaos:%1"_s.arg(seed * 1000 + i + 1)));
+        QObject::connect(&set.device(i), &kvtsim::Device::requestServed, this,
+                         [&mischief, i](const QString& l) {
+                             if (l.contains(u"] chaos "_s)) mischief << u"kvt%1 "_s.arg(i + 1) + l;
+                         });
+    }
+    const QString setup = setupFile(u"changed.qrs"_s, 33);
+    SetupData d;
+    QImage picture;
+    QVERIFY(readSetupFile(setup, d, picture).ok());
+    const int blocks = blockCountFor(
+        std::uint32_t(encodeSetupImage(d, QDateTime::currentDateTime()).bytes.size()));
+    const Timings t;
+    const double deadline = (t.replyTimeoutMs + double(blocks) * double(kFrameSize + kHeaderSize) *
+                                                    1000.0 / t.slowestLinkBytesPerSecond) /
+                            1000.0;
+
+    auto push = [&](const QString& list, double& seconds) {
+        const QString path = m_dir->filePath(u"list.txt"_s);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return test::CliRun{};
+        f.write(list.toUtf8());
+        f.close();
+        QElapsedTimer clock;
+        clock.start();
+        const test::CliRun r =
+            cli({u"fleet"_s, u"--devices"_s, path, u"--parallel"_s, QString::number(kDevices),
+                 u"--"_s, u"setup"_s, u"push"_s, setup});
+        seconds = double(clock.nsecsElapsed()) / 1e9;
+        return r;
+    };
+    double without = 0, with = 0;
+    const test::CliRun healthy = push(healthyList, without);
+    QCOMPARE(healthy.exitCode, 0);
+    const test::CliRun all = push(allList, with);
+    // A seed that spoilt nothing would prove nothing.
+    QVERIFY(!mischief.isEmpty());
+    qInfo().noquote() << mischief.join(u"; "_s);
+
+    QStringList lines = all.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), kDevices + 1);
+    for (int i = 0; i < kDevices; ++i) {
+        const QString where = u"kvt%1 127.0.0.1:%2 "_s.arg(i + 1).arg(set.device(i).tcpPort());
+        QVERIFY2(lines[i].startsWith(where), qPrintable(lines[i]));
+        if (hostile(i))  // its one line says how it ended
+            QVERIFY2(lines[i] == where + u"ok"_s || lines[i].startsWith(where + u"error: "_s),
+                     qPrintable(lines[i]));
+        else
+            QCOMPARE(lines[i], where + u"ok"_s);
+    }
+    // A loaded machine may add half a second to starting and ending the run.
+    QVERIFY2(with <= without + deadline + 0.5,
+             qPrintable(u"%1 s with the hostile devices, %2 s without, deadline %3 s"_s.arg(with)
+                            .arg(without)
+                            .arg(deadline)));
 }
 
 QTEST_GUILESS_MAIN(TestCliFleet)
