@@ -133,6 +133,7 @@ struct Options {
     int liveMs = 3000;
     int stepDeadlineMs = 60000;
     int idleWaitMs = 30000;
+    bool trace = false;
 };
 
 class Soak {
@@ -171,7 +172,8 @@ public:
     std::array<Tally, kKinds> tally{};
     qint64 livePictures = 0;
     qint64 cycles = 0;
-    qint64 leftOpen = 0;  // windows still up after a cycle
+    qint64 leftOpen = 0;      // windows still up after a cycle
+    qint64 closedByHand = 0;  // transfer dialogs the operator had to close
 
     // One connection's worth of reads, and the disconnect.
     void cycle() {
@@ -226,6 +228,24 @@ private:
                !m_link.pending().blocksKeepAlive() && !m_w.dvr.client().databasePending() &&
                !m_w.dvr.client().picturePending();
     }
+    // A read answered with another command's echo ends without closing the
+    // transfer dialog, which then stays open until closed by hand: the
+    // operator closes it once nothing has moved for a while.
+    bool settled() {
+        if (m_w.send.isVisible() && m_boxes.open() == 0 && !m_link.pending().blocksKeepAlive()) {
+            if (!m_sendIdle.isValid()) {
+                m_sendIdle.start();
+            } else if (m_sendIdle.elapsed() > 3000) {
+                m_sendIdle.invalidate();
+                ++closedByHand;
+                if (auto* close = m_w.send.findChild<QPushButton*>(u"LMDSpeedButton1"_s))
+                    close->click();
+            }
+        } else {
+            m_sendIdle.invalidate();
+        }
+        return idle();
+    }
     void later(std::function<void()> f) { QTimer::singleShot(0, &m_app, std::move(f)); }
 
     template <typename Body>
@@ -234,9 +254,15 @@ private:
         m_kind = k;
         m_hung = false;
         m_deadline.start(m_o.stepDeadlineMs);
+        QElapsedTimer took;
+        took.start();
         const bool ok = body();
         m_deadline.stop();
-        if (!waitFor([this] { return idle(); }, m_o.idleWaitMs)) {
+        if (m_o.trace)
+            say(u"  %1 %2 in %3 ms"_s
+                    .arg(QString::fromLatin1(kKindNames[k]), ok ? u"ok"_s : u"failed"_s)
+                    .arg(took.elapsed()));
+        if (!waitFor([this] { return settled(); }, m_o.idleWaitMs)) {
             ++tally[k].stuck;
             say(u"stuck: after %1 the link is not idle: %2"_s.arg(
                 QString::fromLatin1(kKindNames[k]), state()));
@@ -340,7 +366,7 @@ private:
         waitFor(
             [&] {
                 return m_finished[int(r)] != before || !m_link.isConnected() ||
-                       (t.elapsed() > 1500 && idle());
+                       (t.elapsed() > 1500 && settled());
             },
             m_o.stepDeadlineMs + 10000);
         return m_finished[int(r)] != before && m_lastOutcome[int(r)] == LinkOutcome::Done;
@@ -444,6 +470,7 @@ private:
     Options m_o;
     QTimer m_deadline;
     Kind m_kind = Connect;
+    QElapsedTimer m_sendIdle;
     bool m_hung = false;
     QMap<int, int> m_finished;
     QMap<int, LinkOutcome> m_lastOutcome;
@@ -484,8 +511,9 @@ int main(int argc, char** argv) {
                                        QStringLiteral(KVTSIM_PROGRAM));
     const QCommandLineOption logOpt(
         u"device-log"_s, u"Where the device's lines go (default: the run's folder)."_s, u"FILE"_s);
-    for (const auto* o : {&minutesOpt, &intervalOpt, &seedOpt, &warmupOpt, &liveOpt, &answerOpt,
-                          &kvtsimOpt, &logOpt})
+    const QCommandLineOption traceOpt(u"trace"_s, u"One line per read with its outcome."_s);
+    for (const auto* o : {&traceOpt, &minutesOpt, &intervalOpt, &seedOpt, &warmupOpt, &liveOpt,
+                          &answerOpt, &kvtsimOpt, &logOpt})
         p.addOption(*o);
     p.process(app);
     const double minutes = p.value(minutesOpt).toDouble();
@@ -499,6 +527,7 @@ int main(int argc, char** argv) {
     Options o;
     o.port = freeLoopbackPort();
     o.liveMs = p.value(liveOpt).toInt() * 1000;
+    o.trace = p.isSet(traceOpt);
     if (o.port == 0) {
         std::fputs("bench_soak_chaos: no free loopback port\n", stderr);
         return 1;
@@ -666,11 +695,13 @@ int main(int argc, char** argv) {
     }
     say(u""_s);
     say(u"soak: %1 minutes, %2 connections' cycles, %3 live pictures, %4 device restarts, %5 "
-        "windows left open"_s.arg(double(clock.elapsed()) / 60000.0, 0, 'f', 1)
+        "windows left open, %6 transfer dialogs closed by hand"_s
+            .arg(double(clock.elapsed()) / 60000.0, 0, 'f', 1)
             .arg(soak.cycles)
             .arg(soak.livePictures)
             .arg(deviceEnds)
-            .arg(soak.leftOpen));
+            .arg(soak.leftOpen)
+            .arg(soak.closedByHand));
     say(u"soak: message boxes shown %1, most open at once %2; by text:"_s.arg(boxes.shown)
             .arg(boxes.mostOpen));
     for (auto it = boxTexts.cbegin(); it != boxTexts.cend(); ++it)
