@@ -428,8 +428,11 @@ void MainWindow::updateThermalButton() {
 }
 
 void MainWindow::setThermalImage(int image) {
-    if (m_thermalButton && m_thermalButton->defaultAction() && (image == 12 || image == 13))
-        m_thermalButton->defaultAction()->setIcon(picture(image));
+    if (!m_thermalButton || !m_thermalButton->defaultAction() || (image != 12 && image != 13))
+        return;
+    QIcon& shown = m_thermalPictures[image - 12];
+    if (shown.isNull()) shown = picture(image);
+    m_thermalButton->defaultAction()->setIcon(shown);
 }
 
 void MainWindow::setCommand(const QString& item, int button, const std::function<void()>& command) {

@@ -4,6 +4,7 @@
 // live in the Session it is given.
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -166,6 +167,7 @@ private:
     QLabel* m_panels[3] = {};
     StatusColour m_panelColours[3] = {};
     QToolButton* m_thermalButton = nullptr;
+    QIcon m_thermalPictures[2];  // on and off, made once: each one made anew stayed held
     QToolButton* m_dvrButton = nullptr;
     QMenu* m_logMenu = nullptr;
     HistoryMenu* m_historyMenu = nullptr;

@@ -132,10 +132,11 @@ void DeviceLink::downloadReply(std::span<const std::uint8_t> reply, bool setup) 
         return;
     }
     // A block the device does not acknowledge is no part of the setup or the
-    // counts, whatever bytes come with it: the download ends there, refused.
+    // counts, whatever bytes come with it: the download ends there, refused,
+    // as an upload does: said in a box, and the transfer dialog closes.
     if (r.u8At(header::kAck) != kAcknowledge) {
         (setup ? m_pending.pendingSetupLoad : m_pending.pendingCounterRead) = false;
-        finish(setup ? LinkRequest::SetupLoad : LinkRequest::CounterRead, LinkOutcome::Refused);
+        failWithWarning(5, setup ? LinkRequest::SetupLoad : LinkRequest::CounterRead);
         return;
     }
     if (m_blockIndex == 0) {

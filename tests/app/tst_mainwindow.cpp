@@ -14,6 +14,10 @@
 
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "AppFixture.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/LineTables.h"
@@ -26,6 +30,7 @@ using namespace Qt::StringLiterals;
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void thermalPictureSwapsHoldNoMemory();
     void languageAtStart_data();
     void languageAtStart();
     void missingLanguageIniKeepsBuiltInTexts();
@@ -448,6 +453,33 @@ void TestMainWindow::sendButtonsNeverTakeEnter() {
     QVERIFY(!app.session.link.pending().pendingNetworkSend);
     QVERIFY(app.prompts.unexpected.isEmpty());
     target->hide();
+}
+
+// The thermal button's picture is swapped on every whole-setup change (each
+// setup read from a device). Made anew each time, every picture stayed held
+// somewhere in Qt, some 8 kB a swap: a window left connected for a day grew
+// without end (the chaos window soak found it).
+void TestMainWindow::thermalPictureSwapsHoldNoMemory() {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("counts the heap through glibc's malloc");
+#else
+    AppFixture fx;
+    MainWindow& w = fx.form();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto swap = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            w.setThermalImage(i % 2 ? 12 : 13);
+            QCoreApplication::processEvents();
+        }
+    };
+    swap(20);  // whatever is made once
+    const std::size_t before = mallinfo2().uordblks;
+    swap(400);
+    const std::size_t after = mallinfo2().uordblks;
+    const qint64 grown = qint64(after) - qint64(before);
+    QVERIFY2(grown < 200 * 1024, qPrintable(u"the heap grew by %1 kB"_s.arg(grown / 1024)));
+#endif
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -136,6 +136,8 @@ private Q_SLOTS:
     void setupDownload_data();
     void setupDownload();
     void downloadIgnoresWrongEcho();
+    void downloadBlockNotAcknowledged_data();
+    void downloadBlockNotAcknowledged();
     void counterDownloadLongerThanItsTarget();
     void replyTimeoutResetsPendingRequests();
     void replyTimeoutRunsFromTheLastFrame_data();
@@ -613,6 +615,50 @@ void TestDeviceLink::downloadIgnoresWrongEcho() {
     QCOMPARE(rig.rec.finished.first().second, LinkOutcome::NoReply);
     QCOMPARE(rig.peer.requests.size(), 1);  // the reply was not taken as block 0
     QVERIFY(!rig.link.pending().pendingSetupLoad);
+}
+
+// A block the device answers without its acknowledgement ends the download
+// as a refused upload block ends an upload: a warning box, and the transfer
+// dialog closes. (It used to end the request and leave the dialog open, its
+// progress standing, with nothing said.)
+void TestDeviceLink::downloadBlockNotAcknowledged_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("refusedBlock");
+    // clang-format off
+    QTest::newRow("setup, first block")    << 107 << 0;
+    QTest::newRow("setup, later block")    << 107 << 2;
+    QTest::newRow("counters, first block") << 171 << 0;
+    QTest::newRow("counters, later block") << 171 << 3;
+    // clang-format on
+}
+
+void TestDeviceLink::downloadBlockNotAcknowledged() {
+    QFETCH(int, command);
+    QFETCH(int, refusedBlock);
+    Timings t = testTimings();
+    t.replyTimeoutMs = 5000;
+    Rig rig(t);
+    QVERIFY(rig.up());
+    const QByteArray before = imageOf(rig.setup);
+    const QByteArray payload(5 * 1024 + 100, '\x33');
+    rig.peer.setResponder([&](const QByteArray& req) {
+        QByteArray r = downloadBlock(command, payload, quint32(payload.size()), blockNumber(req));
+        if (blockNumber(req) == refusedBlock) r[2] = 21;
+        rig.peer.send(r);
+    });
+    const bool setup = command == 107;
+    (setup ? rig.link.pending().pendingSetupLoad : rig.link.pending().pendingCounterRead) = true;
+    rig.link.startPendingRequest();
+    QTRY_COMPARE(rig.rec.finished.size(), 1);
+    QCOMPARE(rig.rec.finished.first(),
+             std::make_pair(setup ? LinkRequest::SetupLoad : LinkRequest::CounterRead,
+                            LinkOutcome::Refused));
+    QVERIFY2(rig.rec.has(u"warning M5"_s), qPrintable(rig.rec.lines.join(u", "_s)));
+    QCOMPARE(rig.rec.closes, 1);
+    QCOMPARE(setFlagNames(rig.link.pending()), QStringList{});
+    QCOMPARE(rig.peer.requests.size(), refusedBlock + 1);  // nothing asked after the refusal
+    QCOMPARE(imageOf(rig.setup), before);
+    QVERIFY(rig.link.isConnected());
 }
 
 // A late 16-byte reply (a keep-alive answer, a result) that reaches the link
