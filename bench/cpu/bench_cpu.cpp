@@ -7,9 +7,10 @@
 //   live10  the live view with cells and object frames on, 10 pictures/s
 //   live25  the same at 25 pictures/s
 //
-// Beside the CPU time: the frame's own work (decode, analysis parse and the
-// painting of the two picture surfaces, measured in the program), the
-// wake-ups of the process (context switches of all its threads), the timer
+// Beside the CPU time: the frame's own work (decode and analysis parse as the
+// live feed times them, wall clock; the painting of the two picture surfaces
+// in the main thread's CPU time, measured in the program), the
+// wake-ups of its event loop (context switches of the main thread), the timer
 // events by receiver, and the repaints per widget with those that painted the
 // same content as the repaint before them (a label with the same text and
 // colours, a button in the same state, a container of the same size).
@@ -20,6 +21,7 @@
 // program side is this executable started again with --client.
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -69,6 +71,14 @@ QString nameOf(const QObject* o) {
 
 // ---- the program's side ------------------------------------------------------
 
+// CPU time of the calling thread: a paint's cost without the time other
+// processes of a shared machine held the core.
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 struct PaintCount {
     QString name;
     qint64 paints = 0;
@@ -91,14 +101,13 @@ public:
             const bool same = c.painted && c.lastSignature == sig;
             c.lastSignature = sig;
             c.painted = true;
-            QElapsedTimer t;
-            t.start();
+            const qint64 before = threadCpuNs();
             const bool r = QApplication::notify(receiver, event);
             if (m_counting) {
                 if (c.name.isEmpty()) c.name = nameOf(w);
                 ++c.paints;
                 c.same += same;
-                c.ns += t.nsecsElapsed();
+                c.ns += threadCpuNs() - before;
             }
             return r;
         }
@@ -259,7 +268,7 @@ int runClient(int argc, char** argv) {
                     if (c.paints > 0)
                         say(u"paint %1 %2 %3 %4"_s.arg(c.name).arg(c.paints).arg(c.same).arg(c.ns));
                 for (const auto& [o, t] : app.m_timers)
-                    say(u"timer %1 %2"_s.arg(t.first).arg(t.second));
+                    say(u"timer %1 %2"_s.arg(t.second).arg(t.first));
                 say(u"end"_s);
             } else if (command == "quit") {
                 QCoreApplication::exit(0);
@@ -288,18 +297,15 @@ qint64 cpuTicks(qint64 pid) {
     return fields.value(11).toLongLong() + fields.value(12).toLongLong();
 }
 
-// Context switches of every thread of the process: how often it woke.
+// Context switches of the main thread, where the event loop runs: how often
+// it woke. (Threads that end take their counts with them.)
 qint64 wakeUps(qint64 pid) {
+    QFile f(u"/proc/%1/status"_s.arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
     qint64 total = 0;
-    const QDir tasks(u"/proc/%1/task"_s.arg(pid));
-    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(t) + u"/status"_s);
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& l : f.readAll().split('\n'))
-            if (l.startsWith("voluntary_ctxt_switches:") ||
-                l.startsWith("nonvoluntary_ctxt_switches:"))
-                total += l.mid(l.indexOf(':') + 1).trimmed().toLongLong();
-    }
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("voluntary_ctxt_switches:") || l.startsWith("nonvoluntary_ctxt_switches:"))
+            total += l.mid(l.indexOf(':') + 1).trimmed().toLongLong();
     return total;
 }
 
@@ -455,7 +461,8 @@ int runDriver(int argc, char** argv) {
 
         const double cpuSeconds = double(ticks1 - ticks0) / double(ticksPerSecond);
         const double percent = 100.0 * cpuSeconds / wall;
-        say(u"%1: %2 % of a core (%3 s CPU over %4 s), %5 wake-ups/s"_s.arg(c.name)
+        say(u"%1: %2 % of a core (%3 s CPU over %4 s), %5 wake-ups/s of the main thread"_s
+                .arg(c.name)
                 .arg(percent, 0, 'f', 3)
                 .arg(cpuSeconds, 0, 'f', 2)
                 .arg(wall, 0, 'f', 1)
@@ -490,9 +497,9 @@ int runDriver(int argc, char** argv) {
                                   .arg(surface ? 0 : s)
                                   .arg(f.value(4).toDouble() / 1e6, 0, 'f', 1);
             } else if (f.value(0) == u"timer"_s) {
-                timerLines << u"    %1: %2 timer events (%3/s)"_s.arg(f.value(1))
-                                  .arg(f.value(2))
-                                  .arg(f.value(2).toDouble() / wall, 0, 'f', 2);
+                timerLines << u"    %1: %2 timer events (%3/s)"_s.arg(line.section(u' ', 2))
+                                  .arg(f.value(1))
+                                  .arg(f.value(1).toDouble() / wall, 0, 'f', 2);
             } else if (f.value(0) == u"events"_s) {
                 say(u"  events delivered: %1 (%2/s), socket notices %3 (%4/s)"_s.arg(f.value(1))
                         .arg(f.value(1).toDouble() / wall, 0, 'f', 1)

@@ -66,6 +66,10 @@ AnalysisPainter::AnalysisPainter() {
             m_dotRows.append(QRect(start - kMargin, y - kMargin, x - start, 1));
         }
     }
+    // Room for every cell at once, so that no picture grows it.
+    m_cellRects.reserve(std::size_t(AnalysisData::kCellRows) *
+                        std::size_t(kLastCellColumn - kFirstCellColumn + 1) *
+                        std::size_t(m_dotRows.size()));
 }
 
 void AnalysisPainter::paint(QPainter& painter, const AnalysisData& data,
@@ -116,14 +120,20 @@ void AnalysisPainter::paintCells(QPainter& painter, const AnalysisData& data) co
                 if (isSet(r, c)) painter.drawEllipse(dotBox(c, r));
         return;
     }
-    // The pixel rows of each dot, filled as plain rectangles in one colour.
-    const QColor colour(kCellColour);
+    // The pixel rows of each dot, filled as plain rectangles in one colour
+    // and handed to the painter in one call: a call per rectangle cost more
+    // than the filling itself.
+    m_cellRects.clear();
     for (int r = 0; r < AnalysisData::kCellRows; ++r)
         for (int c = kFirstCellColumn; c <= kLastCellColumn; ++c) {
             if (!isSet(r, c)) continue;
             const QPoint at = dotBox(c, r).topLeft();
-            for (const QRect& part : m_dotRows) painter.fillRect(part.translated(at), colour);
+            for (const QRect& part : m_dotRows) m_cellRects.push_back(part.translated(at));
         }
+    if (m_cellRects.empty()) return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_cellBrush);
+    painter.drawRects(m_cellRects.data(), int(m_cellRects.size()));
 }
 
 const QImage& AnalysisPainter::label(QByteArrayView bytes) const {

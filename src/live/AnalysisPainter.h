@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QList>
@@ -71,6 +73,9 @@ private:
     // seen: pens are kept per colour, labels are found by the device's own
     // bytes, and the dots are filled row by row without a clip region.
     QList<QRect> m_dotRows;  // relative to the dot's box
+    // The rows of every dot of a picture, room kept for all cells at once.
+    mutable std::vector<QRect> m_cellRects;
+    const QBrush m_cellBrush{QColor(kCellColour)};
     mutable std::unordered_map<std::string, QImage, BytesHash, std::equal_to<>> m_labels;
     static constexpr int kPens = 16;
     mutable std::array<QRgb, kPens> m_penColours{};
