@@ -168,10 +168,19 @@ const AnalysisPainter::Label& AnalysisPainter::label(QByteArrayView bytes) const
             return l;
         }
     }
+    const QFontMetrics metrics(m_font);
+    if (m_labelCount == 0 && m_labels[0].image.isNull()) {
+        // Every slot's memory at the first label, so that the labels that
+        // come later, however many, find it there.
+        m_labelText.reserve(qsizetype(kLabelKeyBytes));
+        for (Label& l : m_labels) {
+            l.key.reserve(kLabelKeyBytes);
+            l.image = QImage(kLabelMinWidth, std::max(metrics.height(), 1), QImage::Format_RGB32);
+        }
+    }
     Label* slot = nullptr;
     if (m_labelCount < kLabelSlots) {
         slot = &m_labels[std::size_t(m_labelCount++)];
-        slot->key.reserve(kLabelKeyBytes);
     } else {
         slot = &*std::min_element(m_labels.begin(), m_labels.end(),
                                   [](const Label& a, const Label& b) { return a.used < b.used; });
@@ -180,7 +189,6 @@ const AnalysisPainter::Label& AnalysisPainter::label(QByteArrayView bytes) const
     slot->hash = hash;
     slot->used = m_labelClock;
     fromWin1252(bytes, m_labelText);
-    const QFontMetrics metrics(m_font);
     slot->size =
         QSize(std::max(metrics.horizontalAdvance(m_labelText), 1), std::max(metrics.height(), 1));
     if (slot->image.width() < slot->size.width() || slot->image.height() < slot->size.height())

@@ -79,7 +79,7 @@ private:
     // Labels live in a fixed set of slots; a new text takes the slot drawn
     // least recently, with its key's and image's memory, so that labels that
     // keep changing (an object's number, a level) cost no heap work either.
-    static constexpr int kLabelSlots = 64;
+    static constexpr int kLabelSlots = 32;
     mutable std::array<Label, kLabelSlots> m_labels;
     mutable int m_labelCount = 0;
     mutable quint64 m_labelClock = 0;
