@@ -1,8 +1,10 @@
 // Cost of one live picture: decode + parse + paint of a typical 720 x 576
-// picture (~60 KB) against a bare TurboJPEG decode of the same bytes, and the
-// analysis data parser alone.
+// picture (~60 KB) against a bare TurboJPEG decode of the same bytes, our
+// decode alone against the same bare decode (which of decode and painting
+// holds the difference), and the analysis data parser alone.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 
 #include "live/AnalysisData.h"
 #include "live/AnalysisPainter.h"
+#include "live/JpegDecoder.h"
 #include "live/LivePicture.h"
 #include "live/PictureDraw.h"
 #include "support/PairedTimes.h"
@@ -26,6 +29,7 @@ namespace {
 using quorva::live::AnalysisData;
 using quorva::live::AnalysisPainter;
 using quorva::live::drawPicture;
+using quorva::live::JpegDecoder;
 using quorva::live::LivePicture;
 using quorva::live::OverlayOptions;
 
@@ -149,6 +153,43 @@ const QByteArray& picture() {
     return p;
 }
 
+// The CPU time of this thread around each piece of a pair: on a machine
+// shared with others the wall clock also counts the time other processes
+// held the core, and a longer piece is interrupted more often. Reported as
+// cpu_ratio beside the pair's own (wall clock) ratio.
+class PairCpu {
+public:
+    template <typename Work>
+    auto a(Work&& work) {
+        return timed(m_a, work);
+    }
+    template <typename Work>
+    auto b(Work&& work) {
+        return timed(m_b, work);
+    }
+    void report(benchmark::State& state) const {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < std::min(m_a.size(), m_b.size()); ++i)
+            if (m_b[i] > 0) ratios.push_back(double(m_a[i]) / double(m_b[i]));
+        state.counters["cpu_ratio"] = quorva::bench::median(ratios);
+    }
+
+private:
+    static long long now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1000000000LL + t.tv_nsec;
+    }
+    template <typename Work>
+    static auto timed(std::vector<long long>& into, Work& work) {
+        const long long start = now();
+        const auto r = work();
+        into.push_back(now() - start);
+        return r;
+    }
+    std::vector<long long> m_a, m_b;
+};
+
 // The bare decode: one TurboJPEG call into a reused buffer.
 struct BareDecoder {
     BareDecoder() : tj(tjInitDecompress()), out(std::size_t(kWidth) * kHeight * 4) {}
@@ -201,6 +242,39 @@ void BM_QImageLoadFromData(benchmark::State& state) {
 }
 BENCHMARK(BM_QImageLoadFromData)->Unit(benchmark::kMillisecond);
 
+// Our decode alone: the live view's decoder (libjpeg with its kept working
+// memory) into its reused image, nothing parsed or painted.
+void BM_OurDecode(benchmark::State& state) {
+    const QByteArray& pic = picture();
+    JpegDecoder ours;
+    for (auto _ : state) {
+        ours.decode(pic);
+        benchmark::DoNotOptimize(ours.image().constBits());
+    }
+}
+BENCHMARK(BM_OurDecode)->Unit(benchmark::kMillisecond);
+
+// Our decode and the bare one alternately: where the pair below loses
+// against the bare decode, this ratio says how much of it is the decode.
+void BM_Pair_OurDecode(benchmark::State& state) {
+    const QByteArray& pic = picture();
+    BareDecoder bare;
+    JpegDecoder ours;
+    quorva::bench::PairedTimes pair;
+    PairCpu cpu;
+    for (auto _ : state)
+        pair.run([&] { return cpu.a([&] { return ours.decode(pic); }); },
+                 [&] {
+                     return cpu.b([&] {
+                         bare.decode(pic);
+                         return true;
+                     });
+                 });
+    pair.report(state, "ours", "bare");
+    cpu.report(state);
+}
+BENCHMARK(BM_Pair_OurDecode)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeParsePaint(benchmark::State& state) {
     const QByteArray& pic = picture();
     LiveFrame frame;
@@ -211,23 +285,29 @@ BENCHMARK(BM_DecodeParsePaint)->Unit(benchmark::kMillisecond);
 
 // The bare decode and a whole frame alternately (see PairedTimes): counters
 // frame_ms and bare_ms (medians) and ratio, the median of frame / bare over
-// the pairs. Judge on this one.
+// the pairs, and cpu_ratio, the same in CPU time. Judge on this one.
 void BM_Pair_DecodeParsePaint(benchmark::State& state) {
     const QByteArray& pic = picture();
     BareDecoder bare;
     LiveFrame frame;
     quorva::bench::PairedTimes pair;
+    PairCpu cpu;
     for (auto _ : state)
         pair.run(
             [&] {
-                frame.show(pic);
-                return true;
+                return cpu.a([&] {
+                    frame.show(pic);
+                    return true;
+                });
             },
             [&] {
-                bare.decode(pic);
-                return true;
+                return cpu.b([&] {
+                    bare.decode(pic);
+                    return true;
+                });
             });
     pair.report(state, "frame", "bare");
+    cpu.report(state);
 }
 BENCHMARK(BM_Pair_DecodeParsePaint)->Unit(benchmark::kMillisecond);
 

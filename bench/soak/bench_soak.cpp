@@ -6,7 +6,10 @@
 // shown, the reconnect time of the restart before it (from the device
 // accepting connections again to the first picture shown), and the heap
 // allocations per picture in steady state, split by what the event loop was
-// delivering when they happened.
+// delivering when they happened, and how many of them are the program's own
+// (judged by their call stacks; see CountingAlloc.h). The soak fails (exit 1)
+// when the program's own count in steady state is not 0; Qt's own repaint of
+// the same widget tree is printed beside it.
 //
 //   QT_QPA_PLATFORM=offscreen nice -n 5 bench_soak --minutes 60
 
@@ -200,7 +203,12 @@ int main(int argc, char** argv) {
         u"0"_s);
     const QCommandLineOption tracePaintOpt(u"trace-painting"_s,
                                            u"The traced allocations include painting."_s);
-    for (const auto* o : {&minutesOpt, &periodOpt, &fpsOpt, &kvtsimOpt, &traceOpt, &tracePaintOpt})
+    const QCommandLineOption traceOwnOpt(
+        u"trace-own"_s,
+        u"Print the call stacks of the first N allocations judged the program's own."_s, u"N"_s,
+        u"5"_s);
+    for (const auto* o :
+         {&minutesOpt, &periodOpt, &fpsOpt, &kvtsimOpt, &traceOpt, &tracePaintOpt, &traceOwnOpt})
         p.addOption(*o);
     p.process(app);
     app.traceSocketOnly = !p.isSet(tracePaintOpt);
@@ -208,6 +216,7 @@ int main(int argc, char** argv) {
     const int periodMs = p.value(periodOpt).toInt() * 1000;
     const int fps = p.value(fpsOpt).toInt();
     const int traceCount = p.value(traceOpt).toInt();
+    const int traceOwnCount = p.value(traceOwnOpt).toInt();
     if (minutes <= 0 || periodMs <= 0 || fps <= 0) {
         std::fputs("bench_soak: --minutes, --period-s and --fps must be positive\n", stderr);
         return 2;
@@ -307,6 +316,7 @@ int main(int argc, char** argv) {
     struct Period {
         qint64 frames = 0;
         std::uint64_t allocations = 0;  // in the counted part of the period
+        std::uint64_t own = 0;          // of them the program's own
         qint64 countedFrames = 0;
         std::uint64_t byCategory[kCategories] = {};
         std::optional<qint64> reconnectMs;
@@ -318,6 +328,8 @@ int main(int argc, char** argv) {
     std::optional<qint64> baselineRssKb;  // after the first period
     qint64 maxRssKb = 0;
     std::uint64_t allAllocations = 0;
+    std::uint64_t allOwn = 0;
+    std::uint64_t ownBefore = 0;
     qint64 allCountedFrames = 0;
     std::uint64_t allByCategory[kCategories] = {};
     bool waitingForFirstFrame = false;  // after a restart
@@ -337,6 +349,9 @@ int main(int argc, char** argv) {
         // Under a sanitizer nothing is counted: no figure rather than a 0.
         if (!soak::allocationCountingAvailable()) return;
         countedBefore = soak::allocationsCounted();
+        ownBefore = soak::ownAllocationsCounted();
+        soak::setJudgingOwners(true);
+        if (allCountedFrames == 0) soak::traceNextOwnAllocations(traceOwnCount);
         allThreadsBefore = soak::allocationsOfAllThreads();
         for (int c = 0; c < kCategories; ++c) categoriesBefore[c] = app.byCategory[c];
         period.countedFrames = 0;
@@ -346,7 +361,9 @@ int main(int argc, char** argv) {
     auto stopCounting = [&] {
         if (!soak::counting()) return;
         soak::setCounting(false);
+        soak::setJudgingOwners(false);
         period.allocations += soak::allocationsCounted() - countedBefore;
+        period.own += soak::ownAllocationsCounted() - ownBefore;
         allThreadsAllocations += soak::allocationsOfAllThreads() - allThreadsBefore;
         for (int c = 0; c < kCategories; ++c)
             period.byCategory[c] += app.byCategory[c] - categoriesBefore[c];
@@ -381,7 +398,7 @@ int main(int argc, char** argv) {
     say(u"soak: allocation counting %1"_s.arg(
         soak::allocationCountingAvailable() ? u"on"_s : u"not available (sanitizer build)"_s));
     say(u"minute  rss_kb  heap_kb  threads  fds  frames  fps   reconnect_ms  allocs/frame  "
-        "(socket paint timer other loop)"_s);
+        "(socket paint timer other loop)  own/frame"_s);
 
     auto report = [&](double minute) {
         stopCounting();
@@ -390,6 +407,7 @@ int main(int argc, char** argv) {
         const double seconds = double(periodMs) / 1000.0;
         QString allocs = u"-"_s;
         QString split;
+        QString own = u"-"_s;
         if (period.countedFrames > 0) {
             const double n = double(period.countedFrames);
             allocs = QString::number(double(period.allocations) / n, 'f', 2);
@@ -401,9 +419,11 @@ int main(int argc, char** argv) {
             }
             split += QString::number(double(period.allocations - inEvents) / n, 'f', 2);
             allAllocations += period.allocations;
+            allOwn += period.own;
+            own = QString::number(double(period.own) / n, 'f', 2);
             allCountedFrames += period.countedFrames;
         }
-        say(u"%1  %2  %3  %4  %5  %6  %7  %8  %9  (%10)"_s.arg(minute, 6, 'f', 1)
+        say(u"%1  %2  %3  %4  %5  %6  %7  %8  %9  (%10)  %11"_s.arg(minute, 6, 'f', 1)
                 .arg(rss, 6)
                 .arg(heapInUseKb(), 7)
                 .arg(entriesIn(u"/proc/self/task"_s), 7)
@@ -412,7 +432,8 @@ int main(int argc, char** argv) {
                 .arg(double(period.frames) / seconds, 5, 'f', 1)
                 .arg(period.reconnectMs ? QString::number(*period.reconnectMs) : u"-"_s, 12)
                 .arg(allocs, 12)
-                .arg(split));
+                .arg(split)
+                .arg(own, 9));
         if (!baselineRssKb) baselineRssKb = rss;
         period = {};
     };
@@ -492,5 +513,16 @@ int main(int argc, char** argv) {
             "%1 heap allocations per repaint (%2 with a painter opened on each surface)"_s
                 .arg(repaintFloor(false), 0, 'f', 2)
                 .arg(repaintFloor(true), 0, 'f', 2));
+    if (allCountedFrames > 0) {
+        say(u"soak: the program's own heap allocations in steady state: %1 over %2 pictures, %3 "
+            "per picture (goal 0)"_s.arg(allOwn)
+                .arg(allCountedFrames)
+                .arg(double(allOwn) / double(allCountedFrames), 0, 'f', 3));
+        if (allOwn > 0) {
+            say(u"soak: FAILED: the program allocates per picture in steady state "
+                "(--trace-own N prints where)"_s);
+            if (rc == 0) return 1;
+        }
+    }
     return rc;
 }

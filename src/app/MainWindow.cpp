@@ -99,11 +99,11 @@ MainWindow::MainWindow(Session& session, Prompts& prompts, i18n::Relabeler& rela
     });
     setStatus(0, mainText(1), StatusColour::Black);
     m_baselines = std::make_unique<SetupBaselines>(m_session.setup);
-    // Edits reach the setup from every window without notice: the comparison
-    // runs a few times a second and costs well under a millisecond.
-    m_atRiskTimer.setInterval(400);
-    connect(&m_atRiskTimer, &QTimer::timeout, this, &MainWindow::refreshSetupAtRisk);
-    m_atRiskTimer.start();
+    // Every window reports a finished edit to the history, and undo, redo and
+    // a loaded setup go through it too: the comparison runs on its notice.
+    // Opening, saving, sending and loading move the baselines and compare
+    // where they do; the question before a setup is lost compares anew.
+    connect(&m_session.history, &SetupHistory::recorded, this, &MainWindow::refreshSetupAtRisk);
     updateTitle();
 }
 
@@ -220,7 +220,6 @@ void MainWindow::buildHistoryMenu(QMenu& edit) {
     connect(&m_session.history, &SetupHistory::setupChanged, this, [this] {
         if (m_windows.draw) m_windows.draw->setupRestored();
         updateThermalButton();
-        refreshSetupAtRisk();
     });
 }
 
@@ -375,8 +374,11 @@ QString MainWindow::linkText(const LinkText& text) const {
 
 void MainWindow::setStatus(int panel, const QString& text, StatusColour colour) {
     if (panel < 0 || panel > 2) return;
-    m_panelColours[panel] = colour;
+    // The keep-alive reports the same text and colour every few seconds: a
+    // style sheet set again polishes and repaints the whole status bar.
     m_panels[panel]->setText(text);
+    if (m_panelColours[panel] == colour && !m_panels[panel]->styleSheet().isEmpty()) return;
+    m_panelColours[panel] = colour;
     m_panels[panel]->setStyleSheet(u"color: %1"_s.arg(statusQColor(colour).name()));
 }
 

@@ -101,7 +101,8 @@ public:
     // open), with "*" while the setup holds changes neither sent nor saved.
     void updateTitle(const QString& fileName = {});
     // Whether the setup differs both from what the device was last known to
-    // hold and from what was last opened or saved (checked a few times a second).
+    // hold and from what was last opened or saved (compared again whenever the
+    // history records a change and whenever a baseline moves).
     bool setupAtRisk() const { return m_atRisk; }
     void refreshSetupAtRisk();
     // After a language file was applied: the title and the texts taken from
@@ -176,7 +177,6 @@ private:
     QTimer m_counterTimer;
     std::unique_ptr<SetupBaselines> m_baselines;
     std::unique_ptr<SetupData> m_sending;  // the setup of the send under way
-    QTimer m_atRiskTimer;
     bool m_atRisk = false;
     QString m_fileName;  // the setup file last opened, for the title
     QString m_peer;      // address:port of the device connected to

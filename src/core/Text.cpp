@@ -15,7 +15,13 @@ constexpr std::array<char16_t, 32> kHigh = {
 }  // namespace
 
 QString fromWin1252(QByteArrayView bytes) {
-    QString out(bytes.size(), Qt::Uninitialized);
+    QString out;
+    fromWin1252(bytes, out);
+    return out;
+}
+
+void fromWin1252(QByteArrayView bytes, QString& out) {
+    out.resize(bytes.size());
     QChar* d = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
@@ -23,7 +29,6 @@ QString fromWin1252(QByteArrayView bytes) {
         if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0) c = kHigh[b - 0x80];
         d[i] = QChar(c);
     }
-    return out;
 }
 
 QByteArray toWin1252(QStringView text) {

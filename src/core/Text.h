@@ -9,6 +9,9 @@
 namespace quorva {
 
 QString fromWin1252(QByteArrayView bytes);
+// The same into `out`, whose buffer is reused when it is large enough and
+// not shared: text converted many times a second takes nothing from the heap.
+void fromWin1252(QByteArrayView bytes, QString& out);
 // Characters that Windows-1252 cannot hold become '?'.
 QByteArray toWin1252(QStringView text);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -24,9 +26,10 @@ void setDotStyle(QPainter& painter) {
     painter.setBrush(QColor(AnalysisPainter::kCellColour));
 }
 
-// Labels come from the device; a picture full of changing texts must not
-// grow the cache without end.
-constexpr qsizetype kMaxLabels = 256;
+// The key room a label slot keeps, and the narrowest image it draws into:
+// most labels fit both, so a slot taken over by another text rarely grows.
+constexpr std::size_t kLabelKeyBytes = 64;
+constexpr int kLabelMinWidth = 128;
 
 // True when painting lands on whole device pixels one to one, so that shapes
 // found once at the origin can be moved anywhere.
@@ -54,18 +57,40 @@ AnalysisPainter::AnalysisPainter() {
         setDotStyle(p);
         p.drawEllipse(QRect(kMargin, kMargin, 2, 2));
     }
-    for (int y = 0; y < dot.height(); ++y) {
-        int x = 0;
-        while (x < dot.width()) {
-            if (qAlpha(dot.pixel(x, y)) == 0) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < dot.width() && qAlpha(dot.pixel(x, y)) != 0) ++x;
-            m_dotRows.append(QRect(start - kMargin, y - kMargin, x - start, 1));
-        }
+    // The dot as few rectangles as cover it: they are filled opaque in one
+    // colour, so they may overlap (a plus sign is two bars, not three rows).
+    auto inDot = [&dot](int x, int y) { return qAlpha(dot.pixel(x, y)) != 0; };
+    std::vector<bool> covered(std::size_t(dot.width() * dot.height()), false);
+    auto isCovered = [&](int x, int y) { return bool(covered[std::size_t(y * dot.width() + x)]); };
+    for (;;) {
+        QRect best;
+        int bestGain = 0;
+        for (int top = 0; top < dot.height(); ++top)
+            for (int left = 0; left < dot.width(); ++left)
+                for (int bottom = top; bottom < dot.height() && inDot(left, bottom); ++bottom)
+                    for (int right = left; right < dot.width(); ++right) {
+                        bool inside = true;
+                        for (int y = top; y <= bottom && inside; ++y) inside = inDot(right, y);
+                        if (!inside) break;
+                        // What the rectangle would cover that nothing covers yet.
+                        int total = 0;
+                        for (int y = top; y <= bottom; ++y)
+                            for (int x = left; x <= right; ++x) total += !isCovered(x, y);
+                        if (total > bestGain) {
+                            bestGain = total;
+                            best = QRect(QPoint(left, top), QPoint(right, bottom));
+                        }
+                    }
+        if (bestGain == 0) break;
+        for (int y = best.top(); y <= best.bottom(); ++y)
+            for (int x = best.left(); x <= best.right(); ++x)
+                covered[std::size_t(y * dot.width() + x)] = true;
+        m_dotRows.append(best.translated(-kMargin, -kMargin));
     }
+    // Room for every cell at once, so that no picture grows it.
+    m_cellRects.reserve(std::size_t(AnalysisData::kCellRows) *
+                        std::size_t(kLastCellColumn - kFirstCellColumn + 1) *
+                        std::size_t(m_dotRows.size()));
 }
 
 void AnalysisPainter::paint(QPainter& painter, const AnalysisData& data,
@@ -116,32 +141,68 @@ void AnalysisPainter::paintCells(QPainter& painter, const AnalysisData& data) co
                 if (isSet(r, c)) painter.drawEllipse(dotBox(c, r));
         return;
     }
-    // The pixel rows of each dot, filled as plain rectangles in one colour.
-    const QColor colour(kCellColour);
+    // The pixel rows of each dot, filled as plain rectangles in one colour
+    // and handed to the painter in one call: a call per rectangle cost more
+    // than the filling itself.
+    m_cellRects.clear();
     for (int r = 0; r < AnalysisData::kCellRows; ++r)
         for (int c = kFirstCellColumn; c <= kLastCellColumn; ++c) {
             if (!isSet(r, c)) continue;
             const QPoint at = dotBox(c, r).topLeft();
-            for (const QRect& part : m_dotRows) painter.fillRect(part.translated(at), colour);
+            for (const QRect& part : m_dotRows) m_cellRects.push_back(part.translated(at));
         }
+    if (m_cellRects.empty()) return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_cellBrush);
+    painter.drawRects(m_cellRects.data(), int(m_cellRects.size()));
 }
 
-const QImage& AnalysisPainter::label(QByteArrayView bytes) const {
+const AnalysisPainter::Label& AnalysisPainter::label(QByteArrayView bytes) const {
     const std::string_view key(bytes.data(), std::size_t(bytes.size()));
-    if (auto it = m_labels.find(key); it != m_labels.end()) return it->second;
-    if (m_labels.size() >= kMaxLabels) m_labels.clear();
-    const QString text = fromWin1252(bytes);
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    ++m_labelClock;
+    for (int i = 0; i < m_labelCount; ++i) {
+        Label& l = m_labels[std::size_t(i)];
+        if (l.hash == hash && l.key == key) {
+            l.used = m_labelClock;
+            return l;
+        }
+    }
     const QFontMetrics metrics(m_font);
-    QImage image(std::max(metrics.horizontalAdvance(text), 1), std::max(metrics.height(), 1),
-                 QImage::Format_RGB32);
-    image.fill(Qt::white);
+    if (m_labelCount == 0 && m_labels[0].image.isNull()) {
+        // Every slot's memory at the first label, so that the labels that
+        // come later, however many, find it there.
+        m_labelText.reserve(qsizetype(kLabelKeyBytes));
+        for (Label& l : m_labels) {
+            l.key.reserve(kLabelKeyBytes);
+            l.image = QImage(kLabelMinWidth, std::max(metrics.height(), 1), QImage::Format_RGB32);
+        }
+    }
+    Label* slot = nullptr;
+    if (m_labelCount < kLabelSlots) {
+        slot = &m_labels[std::size_t(m_labelCount++)];
+    } else {
+        slot = &*std::min_element(m_labels.begin(), m_labels.end(),
+                                  [](const Label& a, const Label& b) { return a.used < b.used; });
+    }
+    slot->key.assign(key);
+    slot->hash = hash;
+    slot->used = m_labelClock;
+    fromWin1252(bytes, m_labelText);
+    slot->size =
+        QSize(std::max(metrics.horizontalAdvance(m_labelText), 1), std::max(metrics.height(), 1));
+    if (slot->image.width() < slot->size.width() || slot->image.height() < slot->size.height())
+        slot->image = QImage(std::max((slot->size.width() + 63) / 64 * 64, kLabelMinWidth),
+                             slot->size.height(), QImage::Format_RGB32);
+    slot->image.fill(Qt::white);
     {
-        QPainter p(&image);
+        QPainter p(&slot->image);
         p.setFont(m_font);
         p.setPen(QColor(Qt::black));
-        p.drawText(image.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        p.drawText(QRect(QPoint(0, 0), slot->size),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_labelText);
     }
-    return m_labels.emplace(std::string(key), image).first->second;
+    return *slot;
 }
 
 bool AnalysisPainter::paintItems(QPainter& painter, const AnalysisData& data,
@@ -169,7 +230,8 @@ bool AnalysisPainter::paintItems(QPainter& painter, const AnalysisData& data,
                 if (item.sabotageLevel && !sabotageLevels) break;
                 const QByteArrayView bytes = data.textBytes(item);
                 if (labels && !bytes.isEmpty()) {
-                    painter.drawImage(item.pos, label(bytes));
+                    const Label& l = label(bytes);
+                    painter.drawImage(item.pos, l.image, QRect(QPoint(0, 0), l.size));
                     break;
                 }
                 const QString text = fromWin1252(bytes);

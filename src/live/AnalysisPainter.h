@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
+#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QList>
@@ -49,15 +49,17 @@ private:
     void paintCells(QPainter& painter, const AnalysisData& data) const;
     // Returns whether it changed the painter's font.
     bool paintItems(QPainter& painter, const AnalysisData& data, bool sabotageLevels) const;
-    const QImage& label(QByteArrayView bytes) const;
-    const QPen& pen(QRgb colour) const;
-
-    struct BytesHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
+    // A label drawn once: the white box with the text at its top left, in
+    // an image at least that large (size is the text's own).
+    struct Label {
+        std::string key;  // the device's bytes
+        std::size_t hash = 0;
+        QImage image;
+        QSize size;
+        quint64 used = 0;  // when last drawn, for the one replaced next
     };
+    const Label& label(QByteArrayView bytes) const;
+    const QPen& pen(QRgb colour) const;
 
     QFont m_font;
     // A live picture comes many times a second, and drawing hundreds of cell
@@ -70,8 +72,18 @@ private:
     // Nor does a picture cost heap work once its colours and labels have been
     // seen: pens are kept per colour, labels are found by the device's own
     // bytes, and the dots are filled row by row without a clip region.
-    QList<QRect> m_dotRows;  // relative to the dot's box
-    mutable std::unordered_map<std::string, QImage, BytesHash, std::equal_to<>> m_labels;
+    QList<QRect> m_dotRows;  // covering the dot, relative to its box
+    // The rows of every dot of a picture, room kept for all cells at once.
+    mutable std::vector<QRect> m_cellRects;
+    const QBrush m_cellBrush{QColor(kCellColour)};
+    // Labels live in a fixed set of slots; a new text takes the slot drawn
+    // least recently, with its key's and image's memory, so that labels that
+    // keep changing (an object's number, a level) cost no heap work either.
+    static constexpr int kLabelSlots = 32;
+    mutable std::array<Label, kLabelSlots> m_labels;
+    mutable int m_labelCount = 0;
+    mutable quint64 m_labelClock = 0;
+    mutable QString m_labelText;  // the text being drawn, its buffer kept
     static constexpr int kPens = 16;
     mutable std::array<QRgb, kPens> m_penColours{};
     mutable std::array<QPen, kPens> m_pens;

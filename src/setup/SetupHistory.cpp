@@ -189,12 +189,14 @@ bool SetupHistory::commit(EditStep step, const QString& name, int joinKey) {
     if (delta.empty()) return false;
     delta.applyAfter(*m_last);
     m_stack.push(new Step(*this, step, name, joinKey, std::move(delta)));
+    Q_EMIT recorded();
     return true;
 }
 
 void SetupHistory::reset() {
     m_stack.clear();
     *m_last = m_data;
+    Q_EMIT recorded();
 }
 
 void SetupHistory::undo() {
@@ -217,6 +219,7 @@ void SetupHistory::applied(const SetupDelta& delta, bool forward) {
         delta.applyBefore(*m_last);
     }
     Q_EMIT setupChanged();
+    Q_EMIT recorded();
 }
 
 void SetupHistory::setStepNames(const QStringList& names) {

@@ -111,6 +111,11 @@ public:
 Q_SIGNALS:
     // Undo or redo changed the setup: windows show it again.
     void setupChanged();
+    // What the history holds as the setup now changed: a step was taken (or
+    // joined the one before), undone or redone, or the history started again
+    // from a loaded setup. Whoever compares the setup with something else
+    // (the unsent changes) compares again on this notice rather than polling.
+    void recorded();
 
 private:
     class Step;

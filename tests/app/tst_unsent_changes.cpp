@@ -83,29 +83,84 @@ Q_DECLARE_METATYPE(Answer)
 class TestUnsentChanges : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void titleShowsUnsentChanges();
+    void titleFollowsEveryChange_data();
+    void titleFollowsEveryChange();
     void askedBeforeTheSetupIsLost_data();
     void askedBeforeTheSetupIsLost();
     void enterCancels();
 };
 
-void TestUnsentChanges::titleShowsUnsentChanges() {
+// The title follows every kind of change at once, without polling: a window
+// reporting a finished edit, a dialog writing its copy back, undo and redo,
+// "Defaultwerte laden", saving and opening a file. Each row is a sequence of
+// actions, each with the title's state expected right after it ('*' or '-').
+void TestUnsentChanges::titleFollowsEveryChange_data() {
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("stars");
+    // clang-format off
+    QTest::newRow("an edit reported")          << QStringList{u"edit45"_s} << u"*"_s;
+    QTest::newRow("edit undone")               << QStringList{u"edit45"_s, u"undo"_s} << u"*-"_s;
+    QTest::newRow("undo redone")               << QStringList{u"edit45"_s, u"undo"_s, u"redo"_s} << u"*-*"_s;
+    QTest::newRow("edit taken back by hand")   << QStringList{u"edit45"_s, u"edit40"_s} << u"*-"_s;
+    QTest::newRow("only the selection")        << QStringList{u"select"_s} << u"-"_s;
+    QTest::newRow("edit saved")                << QStringList{u"edit45"_s, u"save"_s} << u"*-"_s;
+    QTest::newRow("taken back after a save")   << QStringList{u"edit45"_s, u"save"_s, u"edit40"_s} << u"*-*"_s;
+    QTest::newRow("defaults over an edit")     << QStringList{u"edit45"_s, u"defaults"_s} << u"*-"_s;
+    QTest::newRow("file opened, then edited")  << QStringList{u"open"_s, u"edit45"_s, u"undo"_s} << u"-*-"_s;
+    QTest::newRow("a dialog wrote back")       << QStringList{u"dialog45"_s} << u"*"_s;
+    QTest::newRow("a dialog's edit undone")    << QStringList{u"dialog45"_s, u"undo"_s} << u"*-"_s;
+    QTest::newRow("a dialog closed unchanged") << QStringList{u"dialog40"_s} << u"-"_s;
+    // clang-format on
+}
+
+void TestUnsentChanges::titleFollowsEveryChange() {
+    QFETCH(QStringList, actions);
+    QFETCH(QString, stars);
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QCOMPARE(app.form().windowTitle(), u"QUORVA   V2.40"_s);
-    app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
-    QTRY_COMPARE(app.form().windowTitle(), u"QUORVA   V2.40*"_s);
-    // Only what the device works with counts: the editor's selection does not.
-    app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 40;
-    app.session.setup.currentSlot = 3;
-    QTRY_COMPARE(app.form().windowTitle(), u"QUORVA   V2.40"_s);
-    app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
-    QTRY_VERIFY(app.form().setupAtRisk());
-    app.prompts.fileNames.enqueue(app.path(u"a.qrs"_s));
-    app.form().saveSetupFile();
-    QVERIFY(!app.form().setupAtRisk());
-    QCOMPARE(app.form().windowTitle(), u"QUORVA   V2.40"_s);
-    QVERIFY(app.prompts.unexpected.isEmpty());
+    auto other = std::make_unique<SetupData>(app.session.setup);
+    other->setups[1].banks[0].alarmArea[2].matchPercent = 77;
+    const QString otherFile = app.path(u"other.qrs"_s);
+    QVERIFY(writeSetupFile(otherFile, *other, QImage(), app.session.now()).ok());
+    int& match = app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent;
+    QCOMPARE(match, 40);
+
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const QString& a = actions[i];
+        if (a.startsWith(u"edit"_s)) {
+            // As the parameter panel changes a value and reports it.
+            match = a.mid(4).toInt();
+            app.session.history.commit(EditStep::Parameters);
+        } else if (a.startsWith(u"dialog"_s)) {
+            // As the thermal window's OK writes its copy back and closes.
+            match = a.mid(6).toInt();
+            Q_EMIT app.windows->thermal.finished(QDialog::Accepted);
+        } else if (a == u"select"_s) {
+            app.session.setup.currentSlot = 3;
+            app.session.history.commit(EditStep::Other);
+        } else if (a == u"undo"_s) {
+            app.session.history.undo();
+        } else if (a == u"redo"_s) {
+            app.session.history.redo();
+        } else if (a == u"save"_s) {
+            app.prompts.fileNames.enqueue(app.path(u"a.qrs"_s));
+            app.form().saveSetupFile();
+        } else if (a == u"open"_s) {
+            app.prompts.fileNames.enqueue(otherFile);
+            app.form().openSetupFile();
+        } else if (a == u"defaults"_s) {
+            app.prompts.answers.enqueue(true);
+            app.form().loadDefaultsCommand();
+        } else {
+            QFAIL(qPrintable(u"no action "_s + a));
+        }
+        // At once: no timer is waited for.
+        const bool star = stars[i] == u'*';
+        QVERIFY2(app.form().setupAtRisk() == star, qPrintable(a));
+        QCOMPARE(app.form().windowTitle().endsWith(u'*'), star);
+    }
+    QVERIFY2(app.prompts.unexpected.isEmpty(), qPrintable(app.prompts.unexpected.join(u'\n')));
 }
 
 void TestUnsentChanges::askedBeforeTheSetupIsLost_data() {
@@ -118,8 +173,7 @@ void TestUnsentChanges::askedBeforeTheSetupIsLost_data() {
                                                       {"Verwerfen", Answer::Discard},
                                                       {"Abbrechen", Answer::Cancel}};
     for (const auto& [tname, t] : triggers)
-        for (const auto& [aname, a] : answers)
-            QTest::addRow("%s, %s", tname, aname) << t << a;
+        for (const auto& [aname, a] : answers) QTest::addRow("%s, %s", tname, aname) << t << a;
 }
 
 void TestUnsentChanges::askedBeforeTheSetupIsLost() {
@@ -141,7 +195,8 @@ void TestUnsentChanges::askedBeforeTheSetupIsLost() {
     QVERIFY(writeSetupFile(otherFile, *other, QImage(), app.session.now()).ok());
 
     app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
-    QTRY_VERIFY(app.form().windowTitle().endsWith(u'*'));
+    app.session.history.commit(EditStep::Parameters);
+    QVERIFY(app.form().windowTitle().endsWith(u'*'));
     auto edited = std::make_unique<SetupData>(app.session.setup);
 
     Clicker clicker(app.windows->sendDiff);
@@ -215,12 +270,13 @@ void TestUnsentChanges::askedBeforeTheSetupIsLost() {
 
 // Enter in the question takes the default answer: nothing is lost, nothing
 // is sent or saved, the program stays open. Not connected, "Senden" is not
-// offered.
+// offered. The question compares anew: a change no window reported yet (a
+// dialog still open) is asked about too.
 void TestUnsentChanges::enterCancels() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
-    QTRY_VERIFY(app.form().setupAtRisk());
+    QVERIFY(!app.form().windowTitle().endsWith(u'*'));
     Clicker clicker(app.windows->sendDiff);
     clicker.buttons << u"Return"_s;
     app.form().show();

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "LiveFixtures.h"
+#include "core/Text.h"
 #include "live/AnalysisData.h"
 #include "live/AnalysisPainter.h"
 
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void paintNothingWithoutMarker();
     void paintMatchesShapeByShape_data();
     void paintMatchesShapeByShape();
+    void labelsThatKeepChanging();
 };
 
 void TestAnalysisData::elements_data() {
@@ -502,6 +504,37 @@ void TestAnalysisData::paintMatchesShapeByShape() {
     }
     QVERIFY(want != background);
     QCOMPARE(got, want);
+}
+
+// Labels that keep changing (an object's number, a level) take over the
+// slots of older ones: a wide text after a narrow one in the same slot, and
+// the other way round, must still show exactly its own box and text.
+void TestAnalysisData::labelsThatKeepChanging() {
+    const AnalysisPainter painter;
+    const QFontMetrics metrics(painter.textFont());
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray text = i % 3 == 0 ? "Fahrzeug mit Anhänger " + QByteArray::number(i)
+                                           : "P" + QByteArray::number(i);
+        AnalysisData d;
+        QVERIFY(d.parse(withElements(textElement(5, 7, text) + bytes({0}))));
+        QImage got(723, 581, QImage::Format_RGB32);
+        got.fill(Qt::darkGray);
+        QImage want = got;
+        {
+            QPainter p(&got);
+            painter.paint(p, d, OverlayOptions{false, true, false});
+        }
+        {
+            QPainter p(&want);
+            const QString t = quorva::fromWin1252(text);
+            const QRect box(QPoint(40, 56), QSize(metrics.horizontalAdvance(t), metrics.height()));
+            p.fillRect(box, Qt::white);
+            p.setFont(painter.textFont());
+            p.setPen(QColor(Qt::black));
+            p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, t);
+        }
+        QVERIFY2(got == want, text.constData());
+    }
 }
 
 QTEST_MAIN(TestAnalysisData)
