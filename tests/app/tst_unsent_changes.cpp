@@ -118,8 +118,7 @@ void TestUnsentChanges::askedBeforeTheSetupIsLost_data() {
                                                       {"Verwerfen", Answer::Discard},
                                                       {"Abbrechen", Answer::Cancel}};
     for (const auto& [tname, t] : triggers)
-        for (const auto& [aname, a] : answers)
-            QTest::addRow("%s, %s", tname, aname) << t << a;
+        for (const auto& [aname, a] : answers) QTest::addRow("%s, %s", tname, aname) << t << a;
 }
 
 void TestUnsentChanges::askedBeforeTheSetupIsLost() {
@@ -144,7 +143,7 @@ void TestUnsentChanges::askedBeforeTheSetupIsLost() {
     QTRY_VERIFY(app.form().windowTitle().endsWith(u'*'));
     auto edited = std::make_unique<SetupData>(app.session.setup);
 
-    Clicker clicker(app.windows->sendDiff);
+    Clicker clicker(app.windows->sendDiff());
     clicker.buttons << buttonOf(answer);
     // Sending first shows what the device will get: that is sent as well.
     if (answer == Answer::Send) clicker.buttons << u"SendButton"_s;
@@ -156,9 +155,9 @@ void TestUnsentChanges::askedBeforeTheSetupIsLost() {
     QTimer closeConnectionDialog;
     closeConnectionDialog.setInterval(10);
     connect(&closeConnectionDialog, &QTimer::timeout, this, [&] {
-        if (!app.windows->net.isVisible()) return;
+        if (!app.windows->net().isVisible()) return;
         connectionDialogShown = true;
-        app.windows->net.reject();
+        app.windows->net().reject();
     });
     closeConnectionDialog.start();
 
@@ -221,7 +220,7 @@ void TestUnsentChanges::enterCancels() {
     app.windows->applyLanguage();
     app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
     QTRY_VERIFY(app.form().setupAtRisk());
-    Clicker clicker(app.windows->sendDiff);
+    Clicker clicker(app.windows->sendDiff());
     clicker.buttons << u"Return"_s;
     app.form().show();
     QVERIFY(!app.form().close());
