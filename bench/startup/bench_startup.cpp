@@ -12,10 +12,11 @@
 //       program's own editor is built at start, inside the main window);
 //       "editor-picture" gives the program's editor the picture and repaints it.
 //
-//   bench_startup [--runs 20] [--openings 10] [--quorva PATH]
+//   bench_startup [--runs 20] [--openings 10] [--quorva PATH] [--opener PATH]
 //
 // Run it with the platform a user has: QT_QPA_PLATFORM=offscreen, or xcb under
-// `xvfb-run -a`. --quorva compares another build (e.g. one made before a change).
+// `xvfb-run -a`. --quorva and --opener compare another build (e.g. one made
+// before a change): its quorva, and its bench_startup for the openings.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,10 +52,13 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
-// Waits until `window` has painted once (at most five seconds).
+// Waits until `window` has painted once (at most five seconds): a paint of
+// the window or of any widget in it, since a window covered by opaque
+// children may not paint itself.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    explicit FirstPaint(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
 
     bool wait() {
         if (!m_painted) {
@@ -66,12 +70,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && event->type() == QEvent::Paint && !m_painted) {
-            m_painted = true;
-            m_window->removeEventFilter(this);
-            // The rest of the window paints in the same pass; the loop ends after it.
-            QTimer::singleShot(0, &m_loop, &QEventLoop::quit);
-        }
+        if (event->type() != QEvent::Paint || m_painted || !watched->isWidgetType()) return false;
+        if (static_cast<QWidget*>(watched)->window() != m_window) return false;
+        m_painted = true;
+        qApp->removeEventFilter(this);
+        // The rest of the window paints in the same pass; the loop ends after it.
+        QTimer::singleShot(0, &m_loop, &QEventLoop::quit);
         return false;
     }
 
@@ -159,6 +163,10 @@ int main(int argc, char** argv) {
         for (const QString& f : lang.entryList(QDir::Files))
             QFile::copy(lang.filePath(f), dir.filePath(f));
     }
+    const qsizetype openerAt = args.indexOf(u"--opener"_s);
+    const QString opener = openerAt > 0 && openerAt + 1 < args.size()
+                               ? args[openerAt + 1]
+                               : QCoreApplication::applicationFilePath();
     if (const qsizetype openAt = args.indexOf(u"--open"_s); openAt > 0 && openAt + 1 < args.size())
         return openOnce(args[openAt + 1], folder);
 
@@ -208,8 +216,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < openings; ++i) {
             QProcess child;
             child.setProcessChannelMode(QProcess::SeparateChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {u"--open"_s, name, u"--folder"_s, folder});
+            child.start(opener, {u"--open"_s, name, u"--folder"_s, folder});
             if (!child.waitForFinished(30000) || child.exitCode() != 0) {
                 std::fprintf(stderr, "bench_startup: opening %s failed\n", qPrintable(name));
                 return 1;
