@@ -34,18 +34,27 @@ ProgramWindows::ProgramWindows(Session& s, Prompts& prompts, i18n::Relabeler& r)
 ProgramWindows::~ProgramWindows() = default;
 
 void ProgramWindows::buildAll() {
-    for (QWidget* w : {static_cast<QWidget*>(&alarm()), static_cast<QWidget*>(&send()),
-                       static_cast<QWidget*>(&cpass()), static_cast<QWidget*>(&draw()),
-                       static_cast<QWidget*>(&firm()), static_cast<QWidget*>(&info()),
-                       static_cast<QWidget*>(&net()), static_cast<QWidget*>(&netconf()),
-                       static_cast<QWidget*>(&pass()), static_cast<QWidget*>(&udp()),
-                       static_cast<QWidget*>(&time()), static_cast<QWidget*>(&vid()),
-                       static_cast<QWidget*>(&toolbox()), static_cast<QWidget*>(&thermal()),
-                       static_cast<QWidget*>(&track()), static_cast<QWidget*>(&dvr()),
-                       static_cast<QWidget*>(&copy()), static_cast<QWidget*>(&sendDiff()),
-                       static_cast<QWidget*>(&chart())})
-        Q_UNUSED(w);
+    // In the order the windows were created before they were built on first use.
+    alarm();
+    send();
+    cpass();
+    draw();
+    firm();
+    info();
+    net();
+    netconf();
+    pass();
+    udp();
+    time();
+    vid();
+    toolbox();
+    thermal();
+    track();
+    dvr();
+    copy();
+    sendDiff();
     records();
+    chart();
 }
 
 QWidget* ProgramWindows::window(i18n::Section section) {

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         u"DIR"_s);
     const QCommandLineOption checkOption(
         u"check-start"_s,
-        u"Builds every window, prints the program folder, the language file in force, the "
+        u"Starts as usual with every window built, prints the program folder, the language file in "
+        u"force, the "
         u"window title and the first menu's caption, and ends (exit 1 when no language could be applied)."_s);
     const QCommandLineOption broadcastOption(
         u"broadcast"_s, u"Address device discovery sends to; default: 255.255.255.255."_s,
