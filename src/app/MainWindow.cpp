@@ -111,20 +111,22 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::setWindows(const Windows& windows) {
     m_windows = windows;
-    if (m_windows.net)
-        connect(m_windows.net, &ConnectionDialog::connectionLineChanged, this,
-                [this](const QString& text, StatusColour colour) { setStatus(0, text, colour); });
     if (m_windows.draw) {
         // The editor keeps its designed size; where the main window is smaller
         // than the placement rule allows for, its frame scrolls.
         m_editorFrame = new QScrollArea(m_central);
         m_editorFrame->setObjectName(u"EditorFrame"_s);
         m_editorFrame->setFrameShape(QFrame::NoFrame);
-        m_editorFrame->setWidget(m_windows.draw);
+        m_editorFrame->setWidget(m_windows.draw.get());
         m_windows.draw->show();
         placeEditor();
     }
     updateThermalButton();
+}
+
+void MainWindow::followConnectionDialog(ConnectionDialog& net) {
+    connect(&net, &ConnectionDialog::connectionLineChanged, this,
+            [this](const QString& text, StatusColour colour) { setStatus(0, text, colour); });
 }
 
 // ---- building --------------------------------------------------------------
@@ -165,7 +167,7 @@ void MainWindow::buildMenus() {
         ReportActions::Context{
             [this] { return m_windows.draw ? m_windows.draw->picture() : QImage(); },
             [this] { return m_peer; }, [this] { return m_fileName; },
-            [this] { return m_windows.send; }});
+            [this] { return m_windows.send.get(); }});
     item(d, u"ReportPdf"_s, u"Bericht als PDF…"_s, [this] { m_report->savePdf(); });
     item(d, u"ReportPrint"_s, u"Drucken…"_s, [this] { m_report->print(); });
     d->addSeparator();
@@ -726,8 +728,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (m_windows.net)
-        m_windows.net->closeForQuit();
+    if (ConnectionDialog* net = m_windows.net.ifBuilt())
+        net->closeForQuit();
     else
         m_session.link.closeByOperator();
     QMainWindow::closeEvent(event);

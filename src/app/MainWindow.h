@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/LazyWindow.h"
 #include "core/DeviceLink.h"
 #include "core/Prompts.h"
 #include "editor/EditorPicture.h"
@@ -48,21 +49,21 @@ class Relabeler;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // The windows the main window starts; created after it, in start-up order.
+    // The windows the main window starts; each is built when first reached.
     struct Windows {
-        AreaEditor* draw = nullptr;
-        ConnectionDialog* net = nullptr;
-        TransferDialog* send = nullptr;
-        PasswordDialog* pass = nullptr;
-        ChangePasswordDialog* cpass = nullptr;
-        LiveWindow* vid = nullptr;
-        ToolboxWindow* toolbox = nullptr;
-        DeviceSettingsWindow* netconf = nullptr;
-        QDialog* firmware = nullptr;   // FirmwareDialog
-        QDialog* info = nullptr;       // InfoDialog
-        QDialog* discovery = nullptr;  // DeviceSearchDialog
-        AlarmDialog* alarm = nullptr;
-        SendDiffDialog* sendDiff = nullptr;
+        WindowHandle<AreaEditor> draw;
+        WindowHandle<ConnectionDialog> net;
+        WindowHandle<TransferDialog> send;
+        WindowHandle<PasswordDialog> pass;
+        WindowHandle<ChangePasswordDialog> cpass;
+        WindowHandle<LiveWindow> vid;
+        WindowHandle<ToolboxWindow> toolbox;
+        WindowHandle<DeviceSettingsWindow> netconf;
+        WindowHandle<QDialog> firmware;   // FirmwareDialog
+        WindowHandle<QDialog> info;       // InfoDialog
+        WindowHandle<QDialog> discovery;  // DeviceSearchDialog
+        WindowHandle<AlarmDialog> alarm;
+        WindowHandle<SendDiffDialog> sendDiff;
     };
 
     MainWindow(Session& session, Prompts& prompts, i18n::Relabeler& relabeler,
@@ -70,6 +71,8 @@ public:
     ~MainWindow() override;
 
     void setWindows(const Windows& windows);
+    // The connection dialog's line goes to status panel 0 (when it is built).
+    void followConnectionDialog(ConnectionDialog& net);
 
     // The commands of the menus and the tool bar.
     void openSetupFile();

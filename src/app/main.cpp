@@ -1,13 +1,15 @@
-// QUORVA: creates every window once, in start-up order, applies the language
-// file last and runs until the main window closes.
+// QUORVA: creates the main window, applies the language file and runs until
+// the main window closes; every other window is built when first opened.
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QMenu>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -21,6 +23,26 @@
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
+
+namespace {
+
+// Ends the program once `window` has painted for the first time: the paint of
+// the whole window ends before the queued quit runs.
+class QuitAfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Answering --version or --help, or a start check, shows no window and so
@@ -49,7 +71,8 @@ int main(int argc, char** argv) {
         u"DIR"_s);
     const QCommandLineOption checkOption(
         u"check-start"_s,
-        u"Starts as usual, prints the program folder, the language file in force, the "
+        u"Starts as usual with every window built, prints the program folder, the language file in "
+        u"force, the "
         u"window title and the first menu's caption, and ends (exit 1 when no language could be applied)."_s);
     const QCommandLineOption broadcastOption(
         u"broadcast"_s, u"Address device discovery sends to; default: 255.255.255.255."_s,
@@ -60,7 +83,12 @@ int main(int argc, char** argv) {
     parser.addOption(folderOption);
     parser.addOption(broadcastOption);
     parser.addOption(udpPortOption);
+    const QCommandLineOption firstPaintOption(
+        u"check-first-paint"_s,
+        u"Starts as a user starts it (on the display in use) and ends right after the main "
+        u"window's first paint, printing nothing; for measuring the start."_s);
     parser.addOption(checkOption);
+    parser.addOption(firstPaintOption);
     parser.process(app);
     const bool checkOnly = parser.isSet(checkOption);
 
@@ -115,10 +143,12 @@ int main(int argc, char** argv) {
     QtPrompts prompts;
     i18n::Relabeler relabeler;
 
-    // The main window is created first and loads the defaults; the others
-    // follow in their fixed order, and the language file comes last.
+    // The defaults are loaded before any window reads the setup. The start
+    // check builds every window, as the tests of every section rely on; a
+    // user's start builds the others when they are first opened.
     loadDefaults(session.setup);
     ProgramWindows windows(session, prompts, relabeler);
+    if (checkOnly) windows.buildAll();
     prompts.setParent(&windows.form1);
     const bool languageOk = windows.applyLanguage(parser.value(langOption));
     if (checkOnly) {
@@ -132,9 +162,13 @@ int main(int argc, char** argv) {
             out << "first menu: " << file->title() << '\n';
         return languageOk ? 0 : 1;
     }
-    if (!languageOk)
+    const bool firstPaintOnly = parser.isSet(firstPaintOption);
+    // A measured start has nobody to close the warning; its exit code says it.
+    if (!languageOk && !firstPaintOnly)
         prompts.message(Prompts::Icon::Warning, u"QUORVA"_s,
                         i18n::kLanguageIniMissingText.toString());
+    if (firstPaintOnly) windows.form1.installEventFilter(new QuitAfterFirstPaint(&app));
     windows.form1.showMaximized();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    return firstPaintOnly && !languageOk ? 1 : result;
 }

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         alarm::storeCountedText(s.global.cgiPassword, 20, u"geheim"_s);
         s.global.vdsBaseAddress[0] = 0x1A;
 
-        AlarmDialog& dlg = fixture.windows->alarm;
+        AlarmDialog& dlg = fixture.windows->alarm();
         const QString suffix = language.startsWith(u"English"_s) ? u"_en"_s : QString();
         dlg.resize(1270, 617);
         dlg.show();

@@ -546,7 +546,7 @@ void TestAlarmF::openedFromTheMainWindow() {
     QVERIFY(tool && tool->isEnabled());
     QCOMPARE(tool->defaultAction(), menu);
 
-    AlarmDialog& dlg = app.windows->alarm;
+    AlarmDialog& dlg = app.windows->alarm();
     QSize shownSize;
     QTimer::singleShot(0, &dlg, [&] {
         shownSize = dlg.size();
@@ -565,7 +565,7 @@ void TestAlarmF::openedFromTheMainWindow() {
         opened = dlg.isVisible();
         dlg.reject();
     });
-    app.windows->draw.findChild<QToolButton*>(u"LMDSpeedButton17"_s)->click();
+    app.windows->draw().findChild<QToolButton*>(u"LMDSpeedButton17"_s)->click();
     QVERIFY(opened);
     QVERIFY(app.prompts.unexpected.isEmpty());
 }
@@ -594,7 +594,7 @@ void TestAlarmF::languageFilesLabelEveryControl() {
     app.windows->applyLanguage(app.path(file));
     // Every line of the section found its control.
     QCOMPARE(app.relabeler.relabel(app.session.language, {i18n::Section::AlarmF}), 0);
-    AlarmDialog& dlg = app.windows->alarm;
+    AlarmDialog& dlg = app.windows->alarm();
     QCOMPARE(dlg.windowTitle(), title);
     auto* tabs = dlg.findChild<QTabWidget*>(u"LMDPageControl1"_s);
     QCOMPARE(tabs->tabText(1), pictureTab);

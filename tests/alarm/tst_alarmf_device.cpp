@@ -38,7 +38,7 @@ int be16(const QByteArray& b, int at) {
 
 // Runs `edit` on the alarm dialog while the main window shows it modally.
 void editAlarmParameters(AppFixture& app, const std::function<void(AlarmDialog&)>& edit) {
-    AlarmDialog& dlg = app.windows->alarm;
+    AlarmDialog& dlg = app.windows->alarm();
     QTimer::singleShot(0, &dlg, [&] { edit(dlg); });
     app.form().findChild<QAction*>(u"B12"_s)->trigger();
 }

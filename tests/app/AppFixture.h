@@ -59,14 +59,14 @@ struct AppFixture {
     // ("SendButton", "DiscardButton" …); `asked` counts the answers given so.
     int asked = 0;
     void answerComparison(const QString& button) {
-        auto* timer = new QTimer(&windows->sendDiff);
+        auto* timer = new QTimer(&windows->sendDiff());
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, &windows->sendDiff, [this, timer, button] {
-            if (!windows->sendDiff.isVisible()) return;
+        QObject::connect(timer, &QTimer::timeout, &windows->sendDiff(), [this, timer, button] {
+            if (!windows->sendDiff().isVisible()) return;
             timer->stop();
             timer->deleteLater();
             ++asked;
-            QTest::mouseClick(windows->sendDiff.findChild<QPushButton*>(button), Qt::LeftButton);
+            QTest::mouseClick(windows->sendDiff().findChild<QPushButton*>(button), Qt::LeftButton);
         });
         timer->start();
     }

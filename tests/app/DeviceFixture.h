@@ -30,13 +30,17 @@ inline std::unique_ptr<kvtsim::Device> startDevice(kvtsim::Options o = {}) {
 inline bool connectAndLogin(AppFixture& app, kvtsim::Device& device,
                             const QString& password = QStringLiteral("1234")) {
     QSignalSpy accepted(&app.session.link, &DeviceLink::loginAccepted);
+    // The operator connects from the connection dialog, which is built when it
+    // is opened and asks for the password once the device answers.
+    app.windows->net();
     app.session.link.connectToDevice(QStringLiteral("127.0.0.1"), device.tcpPort());
-    if (!QTest::qWaitFor([&] { return app.windows->pass.isVisible(); }, 5000)) return false;
-    auto* edit = app.windows->pass.findChild<QLineEdit*>(QStringLiteral("LMDEdit1"));
+    if (!QTest::qWaitFor([&] { return app.windows->pass().isVisible(); }, 5000)) return false;
+    auto* edit = app.windows->pass().findChild<QLineEdit*>(QStringLiteral("LMDEdit1"));
     edit->clear();
     QTest::keyClicks(edit, password);
-    QTest::mouseClick(app.windows->pass.findChild<QPushButton*>(QStringLiteral("LMDSpeedButton1")),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        app.windows->pass().findChild<QPushButton*>(QStringLiteral("LMDSpeedButton1")),
+        Qt::LeftButton);
     return accepted.wait(5000) || !accepted.isEmpty();
 }
 

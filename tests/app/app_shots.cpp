@@ -33,25 +33,25 @@ int main(int argc, char** argv) {
     form.grab().save(out + u"/main_start.png"_s);
 
     QSignalSpy accepted(&fx.session.link, &DeviceLink::loginAccepted);
-    fx.windows->net.show();
+    fx.windows->net().show();
     fx.session.link.connectToDevice(u"127.0.0.1"_s, device.tcpPort());
-    if (!QTest::qWaitFor([&] { return fx.windows->pass.isVisible(); }, 5000)) return 1;
-    fx.windows->net.grab().save(out + u"/net_connected.png"_s);
-    QTest::keyClicks(fx.windows->pass.findChild<QLineEdit*>(u"LMDEdit1"_s), u"1234"_s);
-    fx.windows->pass.grab().save(out + u"/pass.png"_s);
-    QTest::mouseClick(fx.windows->pass.findChild<QPushButton*>(u"LMDSpeedButton1"_s),
+    if (!QTest::qWaitFor([&] { return fx.windows->pass().isVisible(); }, 5000)) return 1;
+    fx.windows->net().grab().save(out + u"/net_connected.png"_s);
+    QTest::keyClicks(fx.windows->pass().findChild<QLineEdit*>(u"LMDEdit1"_s), u"1234"_s);
+    fx.windows->pass().grab().save(out + u"/pass.png"_s);
+    QTest::mouseClick(fx.windows->pass().findChild<QPushButton*>(u"LMDSpeedButton1"_s),
                       Qt::LeftButton);
     accepted.wait(5000);
-    fx.windows->vid.show();
-    fx.windows->vid.startLive();
+    fx.windows->vid().show();
+    fx.windows->vid().startLive();
     for (const char* b : {"LMDSpeedButton5", "LMDSpeedButton6", "LMDSpeedButton8"})
-        QTest::mouseClick(fx.windows->vid.findChild<QAbstractButton*>(QString::fromLatin1(b)),
+        QTest::mouseClick(fx.windows->vid().findChild<QAbstractButton*>(QString::fromLatin1(b)),
                           Qt::LeftButton);
     QTest::qWait(2500);
-    fx.windows->vid.grab().save(out + u"/live.png"_s);
-    fx.windows->vid.findChild<QCheckBox*>(u"LMDCheckBox1"_s)->setChecked(true);
-    fx.windows->vid.close();
-    fx.windows->draw.selectSlot(2);
+    fx.windows->vid().grab().save(out + u"/live.png"_s);
+    fx.windows->vid().findChild<QCheckBox*>(u"LMDCheckBox1"_s)->setChecked(true);
+    fx.windows->vid().close();
+    fx.windows->draw().selectSlot(2);
     QTest::qWait(200);
     form.grab().save(out + u"/main_connected.png"_s);
     return 0;

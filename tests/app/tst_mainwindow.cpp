@@ -108,8 +108,8 @@ void TestMainWindow::defaultsQuestion() {
     QFETCH(bool, answer);
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
-    app.windows->draw.selectSetup(1);
-    app.windows->draw.selectSlot(4);
+    app.windows->draw().selectSetup(1);
+    app.windows->draw().selectSlot(4);
     app.prompts.shown.clear();  // the editor says the area is not active
     app.session.setup.setups[1].banks[0].alarmArea[4].matchPercent = 77;
     app.session.setup.global.syncMode = 0;
@@ -161,15 +161,15 @@ void TestMainWindow::saveThenOpenRestoresSetupAndTitle() {
     app.session.setup.global.counterDeadTime = 15;
     QImage pic(800, 600, QImage::Format_RGB32);
     pic.fill(qRgb(20, 90, 160));
-    app.windows->draw.setPicture(pic);
+    app.windows->draw().setPicture(pic);
     const SetupData saved = app.session.setup;
     app.prompts.fileNames.enqueue(app.path(u"mine.qrs"_s));
     app.form().saveSetupFile();
     QVERIFY(QFile::exists(app.path(u"mine.qrs"_s)));
 
     loadDefaults(app.session.setup);
-    app.windows->draw.setPicture(QImage());
-    app.windows->draw.selectSlot(5);
+    app.windows->draw().setPicture(QImage());
+    app.windows->draw().selectSlot(5);
     // The defaults were neither sent nor saved: opening asks first.
     app.answerComparison(u"DiscardButton"_s);
     app.prompts.fileNames.enqueue(app.path(u"mine.qrs"_s));
@@ -178,7 +178,7 @@ void TestMainWindow::saveThenOpenRestoresSetupAndTitle() {
     QVERIFY(std::memcmp(app.session.setup.setups, saved.setups, sizeof saved.setups) == 0);
     QCOMPARE(app.session.setup.global.counterDeadTime, std::uint8_t(15));
     QCOMPARE(app.session.setup.currentSlot, 0);
-    QCOMPARE(app.windows->draw.picture().pixel(400, 300), qRgb(20, 90, 160));
+    QCOMPARE(app.windows->draw().picture().pixel(400, 300), qRgb(20, 90, 160));
     QCOMPARE(app.form().windowTitle(), u"QUORVA   V2.40          mine.qrs"_s);
     QVERIFY(app.prompts.unexpected.isEmpty());
 }
@@ -245,7 +245,7 @@ void TestMainWindow::nothingToSaveLeavesTheFile() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("old picture");
     f.close();
-    app.windows->draw.setPicture(QImage());
+    app.windows->draw().setPicture(QImage());
     app.prompts.fileChoices.enqueue({app.path(u"keep.bmp"_s), 2});
     app.form().savePicture();
     QCOMPARE(app.prompts.messages().size(), 1);
@@ -275,7 +275,8 @@ void TestMainWindow::germanFileCarriesTheBuiltInCaptions() {
     QVERIFY(file.has_value());
     const QStringList lines = file->lines(s);
     QVERIFY(!lines.isEmpty());
-    QWidget* window = app.relabeler.targets(s)->window();
+    // Built here, on first use, as the program builds it when first opened.
+    QWidget* window = app.windows->window(s);
     QStringList differ;
     int compared = 0;
     for (const i18n::LineTarget& t : i18n::lineTable(s)) {
@@ -320,8 +321,11 @@ void TestMainWindow::everySectionFindsItsWindowAndControls() {
     for (const i18n::SectionInfo& info : i18n::kSections) {
         if (parsed->lines(info.section).isEmpty())
             wrong << info.header.toString() + u": not in the file"_s;
+        // Each window is built on first use and attaches itself then.
+        QWidget* built = app.windows->window(info.section);
         const i18n::TextTargets* targets = app.relabeler.targets(info.section);
         QWidget* window = targets ? targets->window() : nullptr;
+        if (window != built) wrong << info.header.toString() + u": not the window built for it"_s;
         // A section of words only (the report's) labels no window.
         const auto table = i18n::lineTable(info.section);
         const bool wordsOnly = std::none_of(
@@ -397,7 +401,9 @@ void TestMainWindow::sendButtonsNeverTakeEnter() {
     // Discovery, once shown, asks a socket of this test on loopback.
     QUdpSocket nobody;
     QVERIFY(nobody.bind(QHostAddress::LocalHost, 0));
-    app.windows->udp.client().setSettings({QHostAddress::LocalHost, nobody.localPort()});
+    app.windows->udp().client().setSettings({QHostAddress::LocalHost, nobody.localPort()});
+    // Every window, as the start check builds them.
+    app.windows->buildAll();
 
     const QWidgetList windows = QApplication::topLevelWidgets();
     int walked = 0;
@@ -449,7 +455,7 @@ void TestMainWindow::sendButtonsNeverTakeEnter() {
                     Qt::Key_Enter);
     for (int i = 0; i < sends.size(); ++i)
         QVERIFY2(clicks[i]->isEmpty(), qPrintable(sends[i]->objectName()));
-    QVERIFY(!app.windows->send.isVisible());
+    QVERIFY(!app.windows->send().isVisible());
     QVERIFY(!app.session.link.pending().pendingNetworkSend);
     QVERIFY(app.prompts.unexpected.isEmpty());
     target->hide();

@@ -47,7 +47,7 @@ void TestMainWindowDevice::loadEditSendSetup() {
 
     // Something the device does not hold, so that loading must replace it.
     app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 90;
-    app.windows->draw.selectSlot(3);
+    app.windows->draw().selectSlot(3);
     QSignalSpy loaded(&app.session.link, &DeviceLink::setupLoaded);
     app.answerComparison(u"DiscardButton"_s);
     app.form().loadSetup();
@@ -109,7 +109,7 @@ void TestMainWindowDevice::resetWithoutConnectionDoesNotTakeTheNextLogin() {
     app.windows->applyLanguage();
     app.prompts.answers << true;
     app.form().resetDevice();
-    QTRY_VERIFY(!app.windows->send.isVisible());
+    QTRY_VERIFY(!app.windows->send().isVisible());
     QVERIFY(connectAndLogin(app, *device, u"1234"_s));
 }
 
@@ -120,15 +120,15 @@ void TestMainWindowDevice::liveViewHandsItsPictureToTheEditor() {
     QVERIFY(connectAndLogin(app, *device, u"1234"_s));
     QImage blank(800, 600, QImage::Format_RGB32);
     blank.fill(Qt::black);
-    app.windows->draw.setPicture(blank);
-    LiveWindow& vid = app.windows->vid;
+    app.windows->draw().setPicture(blank);
+    LiveWindow& vid = app.windows->vid();
     vid.show();
     QSignalSpy shown(&vid.feed(), &live::LiveFeed::pictureShown);
     vid.startLive();
     QTRY_VERIFY(shown.size() >= 2);
     vid.findChild<QCheckBox*>(u"LMDCheckBox1"_s)->setChecked(true);
     vid.close();
-    const QImage taken = app.windows->draw.picture();
+    const QImage taken = app.windows->draw().picture();
     QCOMPARE(taken.size(), QSize(800, 600));
     // The street scene is not black anywhere near the middle.
     QVERIFY(taken.pixel(400, 300) != qRgb(0, 0, 0));

@@ -143,15 +143,16 @@ void TestMainWindowSession::sendComparesWithTheDevice() {
     configure.arm(first->form(), u"SendButton"_s);
     first->form().sendSetup();
     QVERIFY(configure.asked);
-    QCOMPARE(configure.lines, QStringList({u"Setup 1 / Alarmbereich 1 / Übereinstimmung %: 40 -> 33"_s,
-                                           u"Managementsystem: 0 -> 1"_s}));
+    QCOMPARE(configure.lines,
+             QStringList({u"Setup 1 / Alarmbereich 1 / Übereinstimmung %: 40 -> 33"_s,
+                          u"Managementsystem: 0 -> 1"_s}));
     QTRY_COMPARE(setupSends(firstFinished), QList<LinkOutcome>{LinkOutcome::Done});
     const QByteArray configured = device->setupImage();
     QVERIFY(body(configured) != body(fresh));
 
     // Sent again unchanged: nothing differs, so nothing is sent.
     first->prompts.shown.clear();
-    QSignalSpy compared(&first->windows->sendDiff, &QDialog::finished);
+    QSignalSpy compared(&first->windows->sendDiff(), &QDialog::finished);
     first->form().sendSetup();
     QCOMPARE(first->prompts.messages(),
              QStringList{u"Das Setup im KVT stimmt mit diesem Setup überein."_s});
@@ -173,8 +174,9 @@ void TestMainWindowSession::sendComparesWithTheDevice() {
         enter.arm(second.form());
         second.form().sendSetup();
         QVERIFY(enter.asked);
-        QCOMPARE(enter.lines, QStringList({u"Setup 1 / Alarmbereich 1 / Übereinstimmung %: 33 -> 40"_s,
-                                           u"Managementsystem: 1 -> 0"_s}));
+        QCOMPARE(enter.lines,
+                 QStringList({u"Setup 1 / Alarmbereich 1 / Übereinstimmung %: 33 -> 40"_s,
+                              u"Managementsystem: 1 -> 0"_s}));
         QVERIFY(setupSends(finished).isEmpty());
         QCOMPARE(device->setupImage(), configured);
         QVERIFY(sameSetup(second.session.setup, *before));
@@ -187,7 +189,8 @@ void TestMainWindowSession::sendComparesWithTheDevice() {
         DiffAnswer send;
         send.arm(second.form(), u"SendButton"_s);
         second.form().sendSetup();
-        QCOMPARE(send.lines, QStringList{u"Setup 2 / Alarmbereich 1 / Übereinstimmung %: 40 -> 60"_s});
+        QCOMPARE(send.lines,
+                 QStringList{u"Setup 2 / Alarmbereich 1 / Übereinstimmung %: 40 -> 60"_s});
         QTRY_COMPARE(setupSends(finished), QList<LinkOutcome>{LinkOutcome::Done});
         QVERIFY(second.prompts.unexpected.isEmpty());
         second.form().disconnectDevice();
@@ -228,7 +231,7 @@ void TestMainWindowSession::unreadableDeviceSetupIsAsked() {
     QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
     app.prompts.shown.clear();
     app.prompts.answers << answer;
-    QSignalSpy compared(&app.windows->sendDiff, &QDialog::finished);
+    QSignalSpy compared(&app.windows->sendDiff(), &QDialog::finished);
     app.form().sendSetup();
     QCOMPARE(compared.size(), 0);
     QCOMPARE(app.prompts.shown.size(), 1);

@@ -79,7 +79,7 @@ void TestReconnectApp::deviceRestartsDuringLive() {
     QVERIFY(network::saveAddressList(app.dir.path(), list));
 
     // Connect as the operator does: choose the entry, "Verbinden", the password.
-    ConnectionDialog& net = app.windows->net;
+    ConnectionDialog& net = app.windows->net();
     net.show();
     auto* grid = child<QTableWidget>(&net, u"StringGrid1"_s);
     auto* option = child<QCheckBox>(&net, u"ReconnectCheckBox"_s);
@@ -88,15 +88,15 @@ void TestReconnectApp::deviceRestartsDuringLive() {
     QCOMPARE(option->isChecked(), reconnect);
     QSignalSpy accepted(&app.session.link, &DeviceLink::loginAccepted);
     QTest::mouseClick(child<QPushButton>(&net, u"LMDSpeedButton2"_s), Qt::LeftButton);
-    QTRY_VERIFY(app.windows->pass.isVisible());
-    auto* edit = child<QLineEdit>(&app.windows->pass, u"LMDEdit1"_s);
+    QTRY_VERIFY(app.windows->pass().isVisible());
+    auto* edit = child<QLineEdit>(&app.windows->pass(), u"LMDEdit1"_s);
     edit->clear();
     QTest::keyClicks(edit, u"1234"_s);
-    QTest::mouseClick(child<QPushButton>(&app.windows->pass, u"LMDSpeedButton1"_s),
+    QTest::mouseClick(child<QPushButton>(&app.windows->pass(), u"LMDSpeedButton1"_s),
                       Qt::LeftButton);
     QTRY_COMPARE(accepted.count(), 1);
 
-    LiveWindow& vid = app.windows->vid;
+    LiveWindow& vid = app.windows->vid();
     vid.show();  // starts live: "Kamerabild übernehmen" is checked
     QTRY_VERIFY(vid.feed().stats().frames >= 3);
     app.prompts.shown.clear();
@@ -124,7 +124,7 @@ void TestReconnectApp::deviceRestartsDuringLive() {
         device = startDeviceOn(port);
         QTRY_VERIFY(vid.feed().stats().frames >= framesBefore + 3);
         QVERIFY(vid.isVisible());
-        QVERIFY(!app.windows->pass.isVisible());  // logged in with the stored password
+        QVERIFY(!app.windows->pass().isVisible());  // logged in with the stored password
         QCOMPARE(accepted.count(), 2);
         QCOMPARE(app.form().statusText(1), QString());
         QCOMPARE(app.prompts.messages(), QStringList());

@@ -146,7 +146,7 @@ void TestRecordsDevice::countersThroughTheWindows() {
         return clock;
     };
     QVERIFY(connectAndLogin(app, *device));
-    AreaEditor& draw = app.windows->draw;
+    AreaEditor& draw = app.windows->draw();
     QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDButtonPanel2"_s), Qt::LeftButton);
     draw.findChild<QCheckBox*>(u"LMDCheckBox29"_s)->setChecked(true);
     const QString fileA = app.path(u"a.csv"_s), fileB = app.path(u"b.csv"_s);
@@ -194,7 +194,7 @@ void TestRecordsDevice::monthZeroAndAFileThatCannotBeWritten() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
-    AreaEditor& draw = app.windows->draw;
+    AreaEditor& draw = app.windows->draw();
     QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDButtonPanel2"_s), Qt::LeftButton);
     draw.findChild<QCheckBox*>(u"LMDCheckBox29"_s)->setChecked(true);
     const QString unwritable = app.path(u"missing-folder/a.csv"_s);
@@ -217,7 +217,7 @@ void TestRecordsDevice::clearThroughTheWindows() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
-    AreaEditor& draw = app.windows->draw;
+    AreaEditor& draw = app.windows->draw();
     QTest::mouseClick(draw.findChild<QToolButton*>(u"LMDButtonPanel2"_s), Qt::LeftButton);
     // "csv-Datei speichern" unchecked: no dialog, the totals are still shown.
     auto* list = draw.findChild<QTreeWidget*>(u"CounterList1"_s);
@@ -253,7 +253,7 @@ void TestRecordsDevice::logThroughTheWindows() {
     const int month = catalogueMonth(*device);
     const QString file = app.path(u"month.log"_s);
     app.prompts.fileNames << file;
-    QSignalSpy saved(&app.windows->records, &LogAndCounters::logSaved);
+    QSignalSpy saved(&app.windows->records(), &LogAndCounters::logSaved);
     app.form().findChild<QAction*>(QString::fromLatin1(kMonthItems[month - 1]))->trigger();
     QVERIFY(saved.wait(10000));
     const QByteArray text = readAll(file);
@@ -273,7 +273,7 @@ void TestRecordsDevice::logCutShortThroughTheWindows() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *device));
-    QSignalSpy ended(&app.windows->records, &LogAndCounters::logEnded);
+    QSignalSpy ended(&app.windows->records(), &LogAndCounters::logEnded);
     app.form()
         .findChild<QAction*>(QString::fromLatin1(kMonthItems[catalogueMonth(*device) - 1]))
         ->trigger();
@@ -293,7 +293,7 @@ void TestRecordsDevice::logCutShortThroughTheWindows() {
     app.form().disconnectDevice();
     QTRY_VERIFY(!app.session.link.isConnected());
     const qsizetype before = app.prompts.messages().size();
-    app.windows->records.requestLog(3);
+    app.windows->records().requestLog(3);
     QVERIFY(!app.session.link.pending().pendingLogRead);
     QCOMPARE(app.prompts.messages().size(), before + 1);
     QCOMPARE(app.prompts.messages().last(),
@@ -399,8 +399,8 @@ void TestRecordsDevice::logThroughTheCli() {
     QVERIFY(connectAndLogin(app, *device));
     const QString file = app.path(u"gui.log"_s);
     app.prompts.fileNames << file;
-    QSignalSpy saved(&app.windows->records, &LogAndCounters::logSaved);
-    app.windows->records.requestLog(month);
+    QSignalSpy saved(&app.windows->records(), &LogAndCounters::logSaved);
+    app.windows->records().requestLog(month);
     QVERIFY(saved.wait(10000));
     QCOMPARE(readAll(file), readAll(dir.filePath(u"%1.log"_s.arg(month))));
 }

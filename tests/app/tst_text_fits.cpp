@@ -85,10 +85,10 @@ void TestTextFits::everyCaptionFits() {
     AppFixture app({language, u"Language.ini"_s});
     app.windows->applyLanguage(app.path(language));
     ProgramWindows& w = *app.windows;
-    const QList<QWidget*> windows = {&w.form1, &w.net,     &w.send,     &w.pass,    &w.cpass,
-                                     &w.vid,   &w.toolbox, &w.netconf,  &w.firm,    &w.info,
-                                     &w.udp,   &w.alarm,   &w.time,     &w.thermal, &w.track,
-                                     &w.dvr,   &w.copy,    &w.sendDiff, &w.chart};
+    const QList<QWidget*> windows = {
+        &w.form1,     &w.net(),  &w.send(), &w.pass(),     &w.cpass(), &w.vid(),  &w.toolbox(),
+        &w.netconf(), &w.firm(), &w.info(), &w.udp(),      &w.alarm(), &w.time(), &w.thermal(),
+        &w.track(),   &w.dvr(),  &w.copy(), &w.sendDiff(), &w.chart()};
     QStringList cut;
     for (QWidget* window : windows) {
         window->show();

@@ -39,7 +39,7 @@ void loadSquare(AppFixture& app, int points = 4) {
     a.pointCount = points;
     a.active = 1;
     app.session.history.reset();
-    app.windows->draw.selectSlot(2);
+    app.windows->draw().selectSlot(2);
 }
 
 QPoint vertexOf(const AppFixture& app, int i) {
@@ -78,7 +78,7 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(&app.form()));
     }
     static QWidget* surface(AppFixture& app) {
-        return app.windows->draw.findChild<QWidget*>(u"PaintBox3"_s);
+        return app.windows->draw().findChild<QWidget*>(u"PaintBox3"_s);
     }
     static QAction* action(AppFixture& app, const QString& name) {
         return app.form().findChild<QAction*>(name);
@@ -134,7 +134,7 @@ void TestUndo::insertDeleteAndNudgeAreStepsOfTheirOwn() {
     QTest::mouseDClick(s, Qt::LeftButton, {}, QPoint(200, 101));
     QCOMPARE(pointCount(app), 5);
     QCOMPARE(vertexOf(app, 1), QPoint(200, 101));
-    QCOMPARE(app.windows->draw.selectedVertex(), 1);
+    QCOMPARE(app.windows->draw().selectedVertex(), 1);
     QCOMPARE(undo->text(), u"Rückgängig: Eckpunkt einfügen"_s);
 
     // Nudges of one vertex in a row, whichever way, are one step.
@@ -146,7 +146,7 @@ void TestUndo::insertDeleteAndNudgeAreStepsOfTheirOwn() {
 
     // A press on a vertex without a move selects it and makes no step.
     QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(300, 300));
-    QCOMPARE(app.windows->draw.selectedVertex(), 3);
+    QCOMPARE(app.windows->draw().selectedVertex(), 3);
     QCOMPARE(app.session.history.stack()->count(), 2);
     QTest::keyClick(s, Qt::Key_Delete);
     QCOMPARE(pointCount(app), 4);
@@ -166,9 +166,9 @@ void TestUndo::refusedEditsLeaveNoStep() {
     QWidget* s = surface(app);
     // A triangle keeps its three vertices: neither the key nor the menu removes one.
     QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(200, 300));
-    QCOMPARE(app.windows->draw.selectedVertex(), 2);
+    QCOMPARE(app.windows->draw().selectedVertex(), 2);
     QTest::keyClick(s, Qt::Key_Delete);
-    QMenu* menu = app.windows->draw.vertexMenu();
+    QMenu* menu = app.windows->draw().vertexMenu();
     QAction* remove = menu->findChild<QAction*>(u"VertexDelete"_s);
     QVERIFY(remove);
     remove->trigger();
@@ -180,7 +180,7 @@ void TestUndo::refusedEditsLeaveNoStep() {
     app.session.setup.setups[0].banks[0].alarmArea[2].points[1] = 0;
     app.session.history.reset();
     QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(100, 0));
-    QCOMPARE(app.windows->draw.selectedVertex(), 0);
+    QCOMPARE(app.windows->draw().selectedVertex(), 0);
     QTest::keyClick(s, Qt::Key_Up);
     QCOMPARE(vertexOf(app, 0), QPoint(100, 0));
     QCOMPARE(app.session.history.stack()->count(), 0);
@@ -191,7 +191,7 @@ void TestUndo::dialogApplyIsAStep() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     const SetupData loaded = app.session.setup;
-    ThermalDialog& thermal = app.windows->thermal;
+    ThermalDialog& thermal = app.windows->thermal();
     thermal.show();
     QVERIFY(QTest::qWaitForWindowExposed(&thermal));
     thermal.findChild<QCheckBox*>(u"LMDCheckBox1"_s)->click();
@@ -290,7 +290,7 @@ void TestUndo::nudgesOfOneVertexJoin() {
     QWidget* s = surface(app);
     QUndoStack* stack = app.session.history.stack();
     QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(300, 100));
-    QCOMPARE(app.windows->draw.selectedVertex(), 1);
+    QCOMPARE(app.windows->draw().selectedVertex(), 1);
     for (int i = 0; i < 10; ++i) QTest::keyClick(s, Qt::Key_Left);
     QCOMPARE(vertexOf(app, 1), QPoint(290, 100));
     QCOMPARE(stack->count(), 1);
@@ -343,8 +343,8 @@ void TestUndo::parameterStepsNameControlAndArea() {
     showForm(app);
     app.session.setup.setups[0].banks[0].alarmArea[slot].mode = 3;  // object detection
     app.session.history.reset();
-    app.windows->draw.selectSlot(slot);
-    auto* w = app.windows->draw.findChild<QWidget*>(control);
+    app.windows->draw().selectSlot(slot);
+    auto* w = app.windows->draw().findChild<QWidget*>(control);
     QVERIFY(w && w->isVisible());
     if (auto* check = qobject_cast<QCheckBox*>(w))
         check->click();
@@ -360,14 +360,14 @@ void TestUndo::undoKeysReachTheSetupFromANumberField() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     showForm(app);
-    app.windows->draw.selectSlot(0);
+    app.windows->draw().selectSlot(0);
     app.session.history.reset();
     std::int32_t& sensitivity =
         app.session.setup.setups[0].banks[0].mainArea[0].referenceObject[0].sensitivity;
     sensitivity = 5;
-    app.windows->draw.refreshPanels();
+    app.windows->draw().refreshPanels();
     app.session.history.reset();
-    auto* spin = app.windows->draw.findChild<QSpinBox*>(u"LMDSpinEdit1"_s);
+    auto* spin = app.windows->draw().findChild<QSpinBox*>(u"LMDSpinEdit1"_s);
     QVERIFY(spin);
     spin->setFocus();
     QTRY_VERIFY(spin->hasFocus());
@@ -401,7 +401,7 @@ void TestUndo::undoKeysReachTheSetupFromANumberField() {
     QCOMPARE(sensitivity, 7);
 
     // Left and come back: the keys undo the setup again.
-    app.windows->draw.findChild<QWidget*>(u"LMDSpinEdit2"_s)->setFocus();
+    app.windows->draw().findChild<QWidget*>(u"LMDSpinEdit2"_s)->setFocus();
     spin->setFocus();
     QTRY_VERIFY(spin->hasFocus());
     const int before = stack->index();

@@ -199,7 +199,7 @@ void TestUnsentChanges::askedBeforeTheSetupIsLost() {
     QVERIFY(app.form().windowTitle().endsWith(u'*'));
     auto edited = std::make_unique<SetupData>(app.session.setup);
 
-    Clicker clicker(app.windows->sendDiff);
+    Clicker clicker(app.windows->sendDiff());
     clicker.buttons << buttonOf(answer);
     // Sending first shows what the device will get: that is sent as well.
     if (answer == Answer::Send) clicker.buttons << u"SendButton"_s;
@@ -211,9 +211,9 @@ void TestUnsentChanges::askedBeforeTheSetupIsLost() {
     QTimer closeConnectionDialog;
     closeConnectionDialog.setInterval(10);
     connect(&closeConnectionDialog, &QTimer::timeout, this, [&] {
-        if (!app.windows->net.isVisible()) return;
+        if (!app.windows->net().isVisible()) return;
         connectionDialogShown = true;
-        app.windows->net.reject();
+        app.windows->net().reject();
     });
     closeConnectionDialog.start();
 
@@ -277,7 +277,7 @@ void TestUnsentChanges::enterCancels() {
     app.windows->applyLanguage();
     app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent = 45;
     QVERIFY(!app.form().windowTitle().endsWith(u'*'));
-    Clicker clicker(app.windows->sendDiff);
+    Clicker clicker(app.windows->sendDiff());
     clicker.buttons << u"Return"_s;
     app.form().show();
     QVERIFY(!app.form().close());

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         g.setColorAt(1, QColor(0x40, 0x48, 0x40));
         p.fillRect(picture.rect(), g);
     }
-    fx.windows->draw.setPicture(picture);
+    fx.windows->draw().setPicture(picture);
     AlarmArea& a = fx.session.setup.setups[0].banks[0].alarmArea[2];
     const int square[] = {200, 150, 500, 150, 500, 420, 200, 420};
     std::memcpy(a.points, square, sizeof square);
@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
     fx.session.history.reset();
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
-    fx.windows->draw.selectSlot(2);
+    fx.windows->draw().selectSlot(2);
     form.findChild<QAction*>(u"History1"_s)->trigger();
 
-    QWidget* s = fx.windows->draw.findChild<QWidget*>(u"PaintBox3"_s);
+    QWidget* s = fx.windows->draw().findChild<QWidget*>(u"PaintBox3"_s);
     QTest::mousePress(s, Qt::LeftButton, {}, QPoint(500, 150));
     QTest::mouseMove(s, QPoint(540, 120));
     QTest::mouseMove(s, QPoint(580, 100));
@@ -69,14 +69,14 @@ int main(int argc, char** argv) {
     edit->hide();
 
     // M1 selected: the sizes of the row follow the pointer.
-    fx.windows->draw.selectSlot(0);
-    QWidget* refs = fx.windows->draw.findChild<QWidget*>(u"PaintBox3"_s);
+    fx.windows->draw().selectSlot(0);
+    QWidget* refs = fx.windows->draw().findChild<QWidget*>(u"PaintBox3"_s);
     QTest::mouseMove(refs, QPoint(620, 470));
     QTest::qWait(100);
-    fx.windows->draw.grab().save(out + u"/size_hover.png"_s);
+    fx.windows->draw().grab().save(out + u"/size_hover.png"_s);
 
     // A parameter step names its control and its area in the history.
-    auto* sensitivity = fx.windows->draw.findChild<QWidget*>(u"LMDSpinEdit1"_s);
+    auto* sensitivity = fx.windows->draw().findChild<QWidget*>(u"LMDSpinEdit1"_s);
     sensitivity->setFocus();
     QTest::keyClick(sensitivity, Qt::Key_Up);
     QTest::keyClick(sensitivity, Qt::Key_Up);
@@ -84,15 +84,15 @@ int main(int argc, char** argv) {
     form.grab().save(out + u"/undo_parameter.png"_s);
 
     // While a polygon is drawn, the editor's status line says how it ends.
-    fx.windows->draw.selectSlot(3);
-    fx.windows->draw.findChild<QAbstractButton*>(u"LMDSpeedButton1"_s)->click();
-    QWidget* drawing = fx.windows->draw.findChild<QWidget*>(u"PaintBox1"_s);
+    fx.windows->draw().selectSlot(3);
+    fx.windows->draw().findChild<QAbstractButton*>(u"LMDSpeedButton1"_s)->click();
+    QWidget* drawing = fx.windows->draw().findChild<QWidget*>(u"PaintBox1"_s);
     for (QPoint p : {QPoint(300, 200), QPoint(620, 230), QPoint(560, 480)}) {
         QTest::mouseMove(drawing, p);
         QTest::mouseClick(drawing, Qt::LeftButton, {}, p);
     }
     QTest::mouseMove(drawing, QPoint(330, 450));
     QTest::qWait(100);
-    fx.windows->draw.grab().save(out + u"/polygon_drawing.png"_s);
+    fx.windows->draw().grab().save(out + u"/polygon_drawing.png"_s);
     return 0;
 }

@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
     QSignalSpy accepted(&app.session.link, &DeviceLink::loginAccepted);
     app.session.link.connectToDevice(u"127.0.0.1"_s, device.tcpPort());
     if (!QTest::qWaitFor([&] { return app.session.link.isConnected(); }, 5000)) return 1;
-    app.windows->pass.hide();
+    app.windows->pass().hide();
     app.session.link.login("1234");
     if (!accepted.wait(5000)) return 1;
-    DvrViewer& dvr = app.windows->dvr;
+    DvrViewer& dvr = app.windows->dvr();
     QSignalSpy done(&dvr.client(), &dvr::DvrClient::databaseComplete);
     dvr.show();
     if (!done.wait(5000)) return 1;

@@ -102,7 +102,7 @@ void TestDvrE2e::dvrButtonOpensTheViewerOnTheNewestDay() {
     const QDate newest = table.date(table.newest);
 
     // The viewer is modal: look at it from a timer while the button's exec runs.
-    DvrViewer& dvr = app.windows->dvr;
+    DvrViewer& dvr = app.windows->dvr();
     QString year;
     int monthChecked = 0, dayChecked = 0;
     QStringList listed;
@@ -141,7 +141,7 @@ void TestDvrE2e::eventPicturesWithOverlaysAndSaving() {
     AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
     app.windows->applyLanguage();
     QVERIFY(connectAndLogin(app, *m_device));
-    DvrViewer& dvr = app.windows->dvr;
+    DvrViewer& dvr = app.windows->dvr();
     QSignalSpy done(&dvr.client(), &dvr::DvrClient::databaseComplete);
     dvr.show();
     QVERIFY(done.wait(5000));
@@ -268,7 +268,7 @@ void TestDvrE2e::cliFaults() {
 void TestDvrE2e::languageFileLabelsTheViewer() {
     AppFixture app({u"English.txt"_s});
     QVERIFY(app.windows->applyLanguage(app.path(u"English.txt"_s)));
-    DvrViewer& dvr = app.windows->dvr;
+    DvrViewer& dvr = app.windows->dvr();
     QCOMPARE(dvr.windowTitle(), u"DVR"_s);
     QCOMPARE(dvr.findChild<QGroupBox*>(u"LMDGroupBox2"_s)->title(), u" Month "_s);
     QCOMPARE(dvr.findChild<QPushButton*>(u"LMDSpeedButton1"_s)->text(), u"Read database"_s);

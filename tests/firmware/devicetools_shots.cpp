@@ -50,37 +50,37 @@ int main(int argc, char** argv) {
         records << discovery_test::record(i, {127, 0, 0, i}, 81,
                                           {0, 0x1A, 0x2B, 0x3C, 0x4D, 0x50 + i});
     peer.answerSearch(records);
-    w.udp.client().setSettings({QHostAddress(QHostAddress::LocalHost), peer.port()});
-    w.udp.show();
-    shoot(w.udp, out, u"udpf_searching"_s);
-    auto* refresh = w.udp.findChild<QWidget*>(u"LMDSpeedButton8"_s);
+    w.udp().client().setSettings({QHostAddress(QHostAddress::LocalHost), peer.port()});
+    w.udp().show();
+    shoot(w.udp(), out, u"udpf_searching"_s);
+    auto* refresh = w.udp().findChild<QWidget*>(u"LMDSpeedButton8"_s);
     QTest::qWaitFor([&] { return refresh->isEnabled(); }, 10000);
-    w.udp.findChild<QTableWidget*>(u"StringGrid1"_s)->setCurrentCell(2, 1);
-    shoot(w.udp, out, u"udpf_six_devices"_s);
-    w.udp.close();
+    w.udp().findChild<QTableWidget*>(u"StringGrid1"_s)->setCurrentCell(2, 1);
+    shoot(w.udp(), out, u"udpf_six_devices"_s);
+    w.udp().close();
     // The stand-in device alone.
-    w.udp.client().setSettings({QHostAddress(QHostAddress::LocalHost), device.udpPort()});
-    w.udp.show();
+    w.udp().client().setSettings({QHostAddress(QHostAddress::LocalHost), device.udpPort()});
+    w.udp().show();
     QTest::qWaitFor([&] { return refresh->isEnabled(); }, 10000);
-    shoot(w.udp, out, u"udpf_kvtsim"_s);
-    w.udp.close();
+    shoot(w.udp(), out, u"udpf_kvtsim"_s);
+    w.udp().close();
 
     // Firmware and information, connected and logged in.
     fx.session.link.connectToDevice(u"127.0.0.1"_s, device.tcpPort());
     QTest::qWaitFor([&] { return fx.session.link.isConnected(); }, 10000);
     fx.session.link.login("1234");
     QTest::qWaitFor([&] { return !fx.session.link.pending().pendingLogin; }, 10000);
-    w.firm.show();
-    shoot(w.firm, out, u"firmf_fresh"_s);
-    linkui::click(&w.firm, u"LMDSpeedButton2"_s);
+    w.firm().show();
+    shoot(w.firm(), out, u"firmf_fresh"_s);
+    linkui::click(&w.firm(), u"LMDSpeedButton2"_s);
     QTest::qWaitFor([&] { return !fx.session.link.pending().pendingFirmwareVersion; }, 10000);
-    QTest::qWaitFor([&] { return !w.send.isVisible(); }, 10000);
-    shoot(w.firm, out, u"firmf_version"_s);
-    w.firm.close();
-    w.info.show();
-    shoot(w.info, out, u"infof_waiting"_s);
-    auto* temperature = w.info.findChild<QLabel*>(u"LMDLabel6"_s);
+    QTest::qWaitFor([&] { return !w.send().isVisible(); }, 10000);
+    shoot(w.firm(), out, u"firmf_version"_s);
+    w.firm().close();
+    w.info().show();
+    shoot(w.info(), out, u"infof_waiting"_s);
+    auto* temperature = w.info().findChild<QLabel*>(u"LMDLabel6"_s);
     QTest::qWaitFor([&] { return temperature->text() != u"-- °C"_s; }, 10000);
-    shoot(w.info, out, u"infof_temperature"_s);
+    shoot(w.info(), out, u"infof_temperature"_s);
     return 0;
 }

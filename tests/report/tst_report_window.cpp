@@ -82,10 +82,10 @@ void TestReportWindow::connectedReportHasTheDeviceFacts() {
 
     // The reads came through the settings window's decoders and gave them
     // back: its own read still lands in the window.
-    QVERIFY(!app.windows->netconf.networkSettings().mac);
-    app.windows->netconf.readNetwork();
-    QTRY_VERIFY(app.windows->netconf.networkSettings().mac.has_value());
-    QTRY_VERIFY(!app.windows->send.isVisible());
+    QVERIFY(!app.windows->netconf().networkSettings().mac);
+    app.windows->netconf().readNetwork();
+    QTRY_VERIFY(app.windows->netconf().networkSettings().mac.has_value());
+    QTRY_VERIFY(!app.windows->send().isVisible());
 }
 
 void TestReportWindow::withoutAConnectionTheFileIsNamed() {
@@ -148,8 +148,8 @@ void TestReportWindow::failureLeavesNoFile() {
     if (device) {
         // The link is free again: the settings window's own read still works.
         device->clearFaults();
-        app.windows->netconf.readNetwork();
-        QTRY_VERIFY(app.windows->netconf.networkSettings().mac.has_value());
+        app.windows->netconf().readNetwork();
+        QTRY_VERIFY(app.windows->netconf().networkSettings().mac.has_value());
     }
 }
 

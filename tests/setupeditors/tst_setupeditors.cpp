@@ -73,8 +73,8 @@ void TestSetupEditors::mainWindowOpensThem() {
     QFETCH(QString, command);
     QFETCH(QString, window);
     AppFixture app;
-    auto* dialog = app.form().findChild<QDialog*>(window);
-    QVERIFY(dialog);
+    // Built by the command that first opens it.
+    QVERIFY(!app.form().findChild<QDialog*>(window));
     QAction* action = nullptr;
     if (auto* button = app.form().findChild<QToolButton*>(command)) {
         QVERIFY(button->isEnabled());
@@ -84,11 +84,15 @@ void TestSetupEditors::mainWindowOpensThem() {
     }
     QVERIFY(action && action->isEnabled());
     bool wasModal = false;
-    QTimer::singleShot(0, dialog, [&] {
+    QDialog* dialog = nullptr;
+    QTimer::singleShot(0, &app.form(), [&] {
+        dialog = app.form().findChild<QDialog*>(window);
+        if (!dialog) return;
         wasModal = dialog->isVisible() && dialog->isModal();
         dialog->reject();
     });
     action->trigger();
+    QVERIFY(dialog);
     QVERIFY(wasModal);
     QVERIFY(!dialog->isVisible());
 }
@@ -111,13 +115,13 @@ void TestSetupEditors::languageFilesLabelThem() {
     AppFixture app({file});
     app.windows->applyLanguage(app.path(file));
     ProgramWindows& w = *app.windows;
-    QCOMPARE(w.time.windowTitle(), expected[0]);
+    QCOMPARE(w.time().windowTitle(), expected[0]);
     QCOMPARE(app.session.language.messages(i18n::Section::TimeF).at(0), expected[1]);
-    QCOMPARE(w.copy.windowTitle(), expected[2]);
-    QCOMPARE(w.thermal.windowTitle(), expected[3]);
+    QCOMPARE(w.copy().windowTitle(), expected[2]);
+    QCOMPARE(w.thermal().windowTitle(), expected[3]);
     QCOMPARE(child<QToolButton>(&app.form(), u"ToolButton20"_s)->toolTip(), expected[3]);
     // "&&" in a caption shows one "&".
-    QCOMPARE(child<QPushButton>(&w.track, u"LMDSpeedButton5"_s)->text().replace(u"&&"_s, u"&"_s),
+    QCOMPARE(child<QPushButton>(&w.track(), u"LMDSpeedButton5"_s)->text().replace(u"&&"_s, u"&"_s),
              expected[4]);
     // Every control the sections label exists: no line of these sections is lost.
     for (auto s : {i18n::Section::TimeF, i18n::Section::CopyF, i18n::Section::ThermalF,
@@ -135,10 +139,10 @@ void TestSetupEditors::thermalButtonFollowsTheMode() {
 
     // "aktiv" changes the image at once; "Abbruch" puts it back.
     QImage whileOpen;
-    QTimer::singleShot(0, &app.windows->thermal, [&] {
-        click(&app.windows->thermal, u"LMDCheckBox1"_s);
+    QTimer::singleShot(0, &app.windows->thermal(), [&] {
+        click(&app.windows->thermal(), u"LMDCheckBox1"_s);
         whileOpen = iconImage(button->icon());
-        click(&app.windows->thermal, u"LMDSpeedButton8"_s);
+        click(&app.windows->thermal(), u"LMDSpeedButton8"_s);
     });
     button->defaultAction()->trigger();
     QCOMPARE(whileOpen, on);
@@ -147,7 +151,7 @@ void TestSetupEditors::thermalButtonFollowsTheMode() {
 
     // The area editor's refresh sets it from the setup.
     app.session.setup.global.thermalActive = 1;
-    app.windows->draw.refreshPanels();
+    app.windows->draw().refreshPanels();
     QCOMPARE(iconImage(button->icon()), on);
 }
 
@@ -162,54 +166,54 @@ void TestSetupEditors::editSaveReopenAndSend() {
     data.global.counterFlags = 0x05;
 
     // Time zones: time server mode, setup 2 painted over Monday to Wednesday 08:00-12:00.
-    w.time.show();
-    click(&w.time, u"LMDRadioButton2"_s);
-    auto* grid = child<schedule::TimeGrid>(&w.time, u"StringGrid2"_s);
+    w.time().show();
+    click(&w.time(), u"LMDRadioButton2"_s);
+    auto* grid = child<schedule::TimeGrid>(&w.time(), u"StringGrid2"_s);
     QTest::mousePress(grid, Qt::LeftButton, {}, grid->cellRect(33, 1).center());
     QMouseEvent move(QEvent::MouseMove, grid->cellRect(48, 3).center(),
                      grid->mapToGlobal(grid->cellRect(48, 3).center()), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid, &move);
     QTest::mouseRelease(grid, Qt::LeftButton, {}, grid->cellRect(48, 3).center());
-    click(&w.time, u"LMDSpeedButton6"_s);
+    click(&w.time(), u"LMDSpeedButton6"_s);
     QCOMPARE(data.global.syncMode, 0);
     QCOMPARE(schedule::activeQuarterHours(data.global.timeTable[1], 1), 16);
 
     // Copy setup 1 over setup 2.
     app.prompts.answers << true;
-    w.copy.show();
-    click(&w.copy, u"LMDSpeedButton8"_s);
-    QTRY_VERIFY(!w.copy.isVisible());
+    w.copy().show();
+    click(&w.copy(), u"LMDSpeedButton8"_s);
+    QTRY_VERIFY(!w.copy().isVisible());
     QCOMPARE(data.setups[1].banks[0].alarmArea[2].matchPercent, 77);
     QCOMPARE(data.global.counterFlags, 0x55);
 
     // Thermal camera on, Flir.
-    w.thermal.show();
-    click(&w.thermal, u"LMDCheckBox1"_s);
-    auto* maker = child<QComboBox>(&w.thermal, u"ComboBox1"_s);
+    w.thermal().show();
+    click(&w.thermal(), u"LMDCheckBox1"_s);
+    auto* maker = child<QComboBox>(&w.thermal(), u"ComboBox1"_s);
     maker->setCurrentIndex(1);
     Q_EMIT maker->activated(1);
-    click(&w.thermal, u"LMDSpeedButton6"_s);
+    click(&w.thermal(), u"LMDSpeedButton6"_s);
     QCOMPARE(data.global.thermalMaker, 1);
 
     // Tracking on: preset 42 on zone 20 for dome 2, dome 2 reached on port 8080.
-    w.track.show();
-    click(&w.track, u"LMDCheckBox26"_s);
-    click(&w.track, u"LMDRadioButton5"_s);
-    for (int d : {4, 2}) click(&w.track, u"DigitButton%1"_s.arg(d));
-    QTest::mouseClick(w.track.zoneMap(), Qt::LeftButton, {}, tracking::zoneRect(20).center());
-    click(&w.track, u"LMDSpeedButton6"_s);
-    auto* port = child<QLineEdit>(&w.track, u"PortEdit2"_s);
+    w.track().show();
+    click(&w.track(), u"LMDCheckBox26"_s);
+    click(&w.track(), u"LMDRadioButton5"_s);
+    for (int d : {4, 2}) click(&w.track(), u"DigitButton%1"_s.arg(d));
+    QTest::mouseClick(w.track().zoneMap(), Qt::LeftButton, {}, tracking::zoneRect(20).center());
+    click(&w.track(), u"LMDSpeedButton6"_s);
+    auto* port = child<QLineEdit>(&w.track(), u"PortEdit2"_s);
     port->clear();
     QTest::keyClicks(port, u"8080"_s);
-    child<QLineEdit>(&w.track, u"PortEdit1"_s)->clear();  // an empty port is 80
-    click(&w.track, u"LMDSpeedButton5"_s);
+    child<QLineEdit>(&w.track(), u"PortEdit1"_s)->clear();  // an empty port is 80
+    click(&w.track(), u"LMDSpeedButton5"_s);
     QCOMPARE(int(data.global.zonePreset[20]), 42);
     QCOMPARE(tracking::domePort(data.global, 1), 8080);
     QCOMPARE(tracking::domePort(data.global, 0), 80);
 
     // A save and a reopen keep every edit.
-    const QImage picture = w.draw.picture();
+    const QImage picture = w.draw().picture();
     QVERIFY(writeSetupFile(app.path(u"edited.qrs"_s), data, picture, QDateTime::currentDateTime())
                 .ok());
     auto reopened = std::make_unique<SetupData>();

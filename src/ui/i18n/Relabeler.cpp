@@ -15,16 +15,40 @@ namespace {
 Q_LOGGING_CATEGORY(lcI18n, "quorva.i18n", QtInfoMsg)
 }
 
-TextTargets& Relabeler::attach(Section section, QWidget* window) {
+TextTargets& Relabeler::attach(Section section, QWidget* window,
+                               const std::function<void(TextTargets&)>& prepare) {
     m_targets[index(section)] = std::make_unique<TextTargets>(window);
-    return *m_targets[index(section)];
+    TextTargets& added = *m_targets[index(section)];
+    if (prepare) prepare(added);
+    if (m_language) relabelLate(section);
+    return added;
+}
+
+void Relabeler::relabelLate(Section section) {
+    const LanguageSet& set = *m_language;
+    TextTargets& own = *targets(section);
+    for (const SectionInfo& info : kSections) {
+        if (!set.hasLines(info.section)) continue;
+        const QStringList lines = set.lines(info.section);
+        for (const LineTarget& t : lineTable(info.section)) {
+            if (t.line > lines.size()) break;
+            if (t.window.value_or(info.section) != section) continue;
+            if (!own.apply(t, lines.at(t.line - 1)))
+                qCDebug(lcI18n) << info.header << "line" << t.line << "found no" << t.object;
+        }
+    }
+    if (!set.hasLines(section)) return;
+    if (section == Section::Unit1 && own.window())
+        own.window()->setWindowTitle(mainWindowTitle(set.messages(section).at(0)));
+    own.afterApply();
 }
 
 int Relabeler::relabel(const LanguageSet& set, const QList<Section>& sections) {
+    m_language = &set;
     int missed = 0;
     for (const Section s : sections) {
         TextTargets* own = targets(s);
-        if (!own || !set.hasLines(s)) continue;
+        if (!set.hasLines(s)) continue;
         const QStringList lines = set.lines(s);
         for (const LineTarget& t : lineTable(s)) {
             if (t.line > lines.size()) break;  // the table is sorted by line
@@ -36,6 +60,7 @@ int Relabeler::relabel(const LanguageSet& set, const QList<Section>& sections) {
                                 << t.object;
             }
         }
+        if (!own) continue;
         if (s == Section::Unit1 && own->window())
             own->window()->setWindowTitle(mainWindowTitle(set.messages(s).at(0)));
         own->afterApply();

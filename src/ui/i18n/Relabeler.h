@@ -3,7 +3,9 @@
 // with the section that labels it; applying a language (at start, or from the
 // main window's "Sprache" menu) takes the file into the LanguageSet and
 // relabels the windows of every section the file has. Sections the file lacks
-// leave their windows as they are.
+// leave their windows as they are. The relabeler remembers the set it last
+// applied, so a window attached later (built when first opened) gets the
+// language in force at once.
 
 #include "i18n/LanguageSet.h"
 #include "ui/i18n/TextTargets.h"
@@ -12,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -21,20 +24,29 @@ namespace quorva::i18n {
 class Relabeler {
 public:
     // `window` is the window the section labels; attaching again replaces it.
-    TextTargets& attach(Section section, QWidget* window);
+    // Once a language was applied, the new window takes its texts at once
+    // (every line that names it, of its own section or another), after
+    // `prepare` registered its own setters and hooks.
+    TextTargets& attach(Section section, QWidget* window,
+                        const std::function<void(TextTargets&)>& prepare = {});
     TextTargets* targets(Section section) const { return m_targets[index(section)].get(); }
 
     // Applies the set's lines of the given sections, in the given order, to
     // their windows; after "#UNIT1#" the main window's title is rebuilt from
     // MessageTable entry 0. Returns how many texts found no target (a line the
-    // section does not have is not counted).
+    // section does not have is not counted; a line whose window is not
+    // attached yet waits for it). The set is remembered for later windows and
+    // must outlive the relabeler or the next relabel.
     int relabel(const LanguageSet& set, const QList<Section>& sections);
     // Every section the set holds, e.g. for a window attached late.
     int relabelAll(const LanguageSet& set);
 
 private:
     static std::size_t index(Section s) { return static_cast<std::size_t>(s); }
+    // Every line of the remembered set that names the window of `section`.
+    void relabelLate(Section section);
     std::array<std::unique_ptr<TextTargets>, kSectionCount> m_targets;
+    const LanguageSet* m_language = nullptr;
 };
 
 // The language of Qt's own texts (the standard buttons of message boxes,
