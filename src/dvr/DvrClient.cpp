@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 #include "core/DeviceLink.h"
 
 namespace quorva::dvr {
@@ -9,9 +11,8 @@ namespace quorva::dvr {
 Q_LOGGING_CATEGORY(lcDvr, "quorva.dvr", QtWarningMsg)
 
 DvrClient::DvrClient(DeviceLink& link, int silenceMs, QObject* parent)
-    : QObject(parent), m_link(link) {
+    : QObject(parent), m_link(link), m_silenceMs(silenceMs) {
     m_silence.setSingleShot(true);
-    m_silence.setInterval(silenceMs);
     connect(&m_silence, &QTimer::timeout, this, &DvrClient::onSilence);
     m_link.setStreamHandler(StreamKind::DvrDatabase,
                             [this](std::span<const std::uint8_t> c) { onDatabaseChunk(c); });
@@ -43,7 +44,7 @@ bool DvrClient::readDatabase() {
     m_link.pending().pendingDvrDatabase = true;
     m_database.start();
     m_link.sendUnframed(kDatabaseRequest);
-    m_silence.start();
+    startDeadline(kDatabaseSize);
     return true;
 }
 
@@ -54,8 +55,18 @@ bool DvrClient::requestPicture(int pictureNumber) {
     m_picture = pictureNumber;
     m_receiver.start();
     m_link.sendUnframed(pictureRequest(pictureNumber));
-    m_silence.start();
+    startDeadline(PictureReceiver::kCollectLimit);
     return true;
+}
+
+void DvrClient::startDeadline(qint64 mostBytes) {
+    const qint64 rate = std::max(1, m_link.timings().slowestLinkBytesPerSecond);
+    m_deadline.setRemainingTime(m_silenceMs + mostBytes * 1000 / rate);
+    restartSilence();
+}
+
+void DvrClient::restartSilence() {
+    m_silence.start(int(std::clamp<qint64>(m_deadline.remainingTime(), 0, m_silenceMs)));
 }
 
 void DvrClient::cancel() {
@@ -65,7 +76,7 @@ void DvrClient::cancel() {
 
 void DvrClient::onDatabaseChunk(std::span<const std::uint8_t> chunk) {
     if (m_database.complete()) return;
-    m_silence.start();
+    restartSilence();
     if (!m_database.feed(chunk)) return;
     // The flag ends with the table; left standing it would take every later
     // reply of the link.
@@ -78,8 +89,9 @@ void DvrClient::onDatabaseChunk(std::span<const std::uint8_t> chunk) {
 
 void DvrClient::onPictureChunk(std::span<const std::uint8_t> chunk) {
     // Chunks of a reply given up keep the flag (and the silence timer) going
-    // so they are swallowed here rather than taken for another reply.
-    m_silence.start();
+    // so they are swallowed here rather than taken for another reply, until
+    // the silence or the whole deadline ends them.
+    restartSilence();
     switch (m_receiver.feed(chunk)) {
         case PictureReceiver::Result::Complete:
             m_link.pending().pendingDvrPicture = false;
@@ -103,13 +115,14 @@ void DvrClient::onSilence() {
     const bool database = databasePending();
     const bool picture = picturePending();
     const bool wasCollecting = m_receiver.collecting();
+    const Failure why = m_deadline.hasExpired() ? Failure::Deadline : Failure::Silence;
     clearFlags();
     if (database) {
-        qCDebug(lcDvr) << "SD table given up after" << m_database.received() << "bytes";
-        Q_EMIT databaseFailed(Failure::Silence, m_database.received());
+        qCDebug(lcDvr) << "SD table given up after" << m_database.received() << "bytes" << why;
+        Q_EMIT databaseFailed(why, m_database.received());
     } else if (picture && wasCollecting) {
-        qCDebug(lcDvr) << "picture" << m_picture << "given up";
-        Q_EMIT pictureFailed(m_picture, Failure::Silence);
+        qCDebug(lcDvr) << "picture" << m_picture << "given up" << why;
+        Q_EMIT pictureFailed(m_picture, why);
     }
 }
 

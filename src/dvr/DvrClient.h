@@ -7,8 +7,11 @@
 //
 // A reply that stops arriving is given up after Timings::dvrSilenceMs without
 // a byte, its flag cleared so that the link's other replies and the
-// keep-alive go their normal way again, and the failure is reported.
+// keep-alive go their normal way again, and the failure is reported. A reply
+// that keeps dribbling is given up too, at its whole deadline: the silence
+// time plus its largest size at the slowest link's rate.
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -26,6 +29,7 @@ public:
     enum class Failure {
         Silence,    // no byte for the silence time
         Abandoned,  // more than 200000 bytes without a whole picture
+        Deadline,   // bytes still coming when the reply's whole time was up
     };
     Q_ENUM(Failure)
 
@@ -58,6 +62,10 @@ private:
     void onDatabaseChunk(std::span<const std::uint8_t> chunk);
     void onPictureChunk(std::span<const std::uint8_t> chunk);
     void onSilence();
+    // Starts the reply's whole deadline for a reply of at most `mostBytes`.
+    void startDeadline(qint64 mostBytes);
+    // The silence timer again, never running past the whole deadline.
+    void restartSilence();
     void clearFlags();
 
     DeviceLink& m_link;
@@ -66,6 +74,8 @@ private:
     DvrIndex m_index;
     int m_picture = -1;
     QTimer m_silence;
+    int m_silenceMs;
+    QDeadlineTimer m_deadline;
 };
 
 }  // namespace dvr

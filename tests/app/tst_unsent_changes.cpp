@@ -135,7 +135,7 @@ void TestUnsentChanges::titleFollowsEveryChange() {
         } else if (a.startsWith(u"dialog"_s)) {
             // As the thermal window's OK writes its copy back and closes.
             match = a.mid(6).toInt();
-            Q_EMIT app.windows->thermal.finished(QDialog::Accepted);
+            Q_EMIT app.windows->thermal().finished(QDialog::Accepted);
         } else if (a == u"select"_s) {
             app.session.setup.currentSlot = 3;
             app.session.history.commit(EditStep::Other);

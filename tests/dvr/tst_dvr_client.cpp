@@ -33,6 +33,8 @@ private Q_SLOTS:
     void pictureStoppingShortIsGivenUp();
     void pictureRunningLongIsDiscardedUntilTheNextRequest();
     void closingIgnoresLateReplies();
+    void dribbleEndsAtTheWholeDeadline_data();
+    void dribbleEndsAtTheWholeDeadline();
     void notConnectedSendsNothing();
 
 private:
@@ -199,6 +201,49 @@ void TestDvrClient::closingIgnoresLateReplies() {
     // Long enough for the late reply and a silence time to pass.
     QVERIFY(!failed.wait(3 * kSilenceMs));
     QCOMPARE(done.size(), 0);
+}
+
+// A device that sends a byte now and then, each within the silence time,
+// cannot hold a request open: it ends at its whole deadline (the silence time
+// plus its largest reply at the slowest link's rate, here 1 MB/s: 540 ms for
+// the table, 500 ms for a picture), and the flags are free again.
+void TestDvrClient::dribbleEndsAtTheWholeDeadline_data() {
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::newRow("table") << true << kSilenceMs + kDatabaseSize / 1000;
+    QTest::newRow("picture") << false << kSilenceMs + PictureReceiver::kCollectLimit / 1000;
+}
+
+void TestDvrClient::dribbleEndsAtTheWholeDeadline() {
+    QFETCH(bool, table);
+    QFETCH(int, deadlineMs);
+    Timings t = test::generousTimings();
+    t.slowestLinkBytesPerSecond = 1000 * 1000;
+    m_client.reset();
+    m_link = std::make_unique<DeviceLink>(setupImageReader(*m_setup), t);
+    m_client = std::make_unique<DvrClient>(*m_link, kSilenceMs);
+    connectLink();
+    const QByteArray reply = table ? TableBuilder(1250).bytes() : markedPicture(30000);
+    QTimer dribble;
+    int sent = 0;
+    connect(&dribble, &QTimer::timeout, this, [&] {
+        if (m_peer->socket() && sent < reply.size()) m_peer->send(reply.mid(sent++, 1));
+    });
+    m_peer->setResponder([&](DvrPeer&, const QByteArray&) { dribble.start(kSilenceMs / 3); });
+    QSignalSpy tableFailed(m_client.get(), &DvrClient::databaseFailed);
+    QSignalSpy pictureFailed(m_client.get(), &DvrClient::pictureFailed);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(table ? m_client->readDatabase() : m_client->requestPicture(3));
+    QSignalSpy& failed = table ? tableFailed : pictureFailed;
+    QVERIFY(failed.wait(10 * deadlineMs));
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took >= deadlineMs - 50, qPrintable(QString::number(took)));
+    const int whyAt = table ? 0 : 1;
+    QCOMPARE(failed.at(0).at(whyAt).value<DvrClient::Failure>(), DvrClient::Failure::Deadline);
+    QCOMPARE(m_link->pending(), PendingRequests{});
+    QVERIFY(sent > 1);  // it was still dribbling
+    QCOMPARE(tableFailed.size() + pictureFailed.size(), 1);
 }
 
 void TestDvrClient::notConnectedSendsNothing() {

@@ -45,7 +45,8 @@ struct ChaosCommand {
     // 20 s for a firmware result, and the camera scan's 3 s start answer
     // plus the scan and its 3 s result. A block transfer has more: the whole
     // deadline of its request, the reply time-out plus its blocks at the
-    // slowest link's 8000 bytes a second (kSetupMs, kCountersMs below).
+    // slowest link's 8000 bytes a second (kSetupMs, kCountersMs below), and
+    // so have the SD table and picture (kSdTableMs, kSdPictureMs).
     int timeoutMs;
     Same same;
     // Its exit codes: 0 or 1, except the setup comparison, whose 1 means
@@ -62,6 +63,10 @@ constexpr int transferDeadlineMs(int blocks) {
 }
 inline constexpr int kSetupMs = transferDeadlineMs(64);      // a setup image: at most 64 blocks
 inline constexpr int kCountersMs = transferDeadlineMs(373);  // the counter data: 380944 bytes
+// The SD table and a picture: 5 s of silence plus the largest reply (240004
+// bytes; 200000 bytes of a picture) at 8000 bytes a second.
+inline constexpr int kSdTableMs = 5000 + 240004 * 1000 / 8000;
+inline constexpr int kSdPictureMs = 5000 + 200000 * 1000 / 8000;
 
 // clang-format off
 inline const std::vector<ChaosCommand>& chaosCommands() {
@@ -74,10 +79,10 @@ inline const std::vector<ChaosCommand>& chaosCommands() {
         {"counters chart",    {u"counters"_s, u"chart"_s, u"--month"_s, u"A"_s, u"--by"_s, u"day"_s, u"@work/c.png"_s}, kCountersMs, Same::Everything},
         {"counters clear",    {u"counters"_s, u"clear"_s},                                     6000,  Same::Nothing},
         {"log pull",          {u"log"_s, u"pull"_s, u"@month"_s, u"@work/m.log"_s},            6000,  Same::Everything},
-        {"sd index",          {u"sd"_s, u"index"_s},                                           6000,  Same::Everything},
-        {"sd list",           {u"sd"_s, u"list"_s, u"@date"_s},                                6000,  Same::Everything},
-        {"sd pull",           {u"sd"_s, u"pull"_s, u"7499"_s, u"@work"_s},                     6000,  Same::Everything, false, true},
-        {"sd database",       {u"sd"_s, u"database"_s, u"@work/t.bin"_s},                      6000,  Same::Everything},
+        {"sd index",          {u"sd"_s, u"index"_s},                                           kSdTableMs,  Same::Everything},
+        {"sd list",           {u"sd"_s, u"list"_s, u"@date"_s},                                kSdTableMs,  Same::Everything},
+        {"sd pull",           {u"sd"_s, u"pull"_s, u"7499"_s, u"@work"_s},                     kSdPictureMs,  Same::Everything, false, true},
+        {"sd database",       {u"sd"_s, u"database"_s, u"@work/t.bin"_s},                      kSdTableMs,  Same::Everything},
         {"net show",          {u"net"_s, u"show"_s},                                           6000,  Same::Keys},
         {"net set",           {u"net"_s, u"set"_s, u"dark-mode=0"_s},                          6000,  Same::Nothing},
         {"ntp show",          {u"ntp"_s, u"show"_s},                                           6000,  Same::Everything},
