@@ -343,6 +343,7 @@ struct Case {
     QString name;
     bool live;
     int fps;
+    double goalPercent;  // of a core
 };
 
 int runDriver(int argc, char** argv) {
@@ -367,7 +368,7 @@ int runDriver(int argc, char** argv) {
         return 2;
     }
     const std::vector<Case> all = {
-        {u"idle"_s, false, 10}, {u"live10"_s, true, 10}, {u"live25"_s, true, 25}};
+        {u"idle"_s, false, 10, 0.1}, {u"live10"_s, true, 10, 3.0}, {u"live25"_s, true, 25, 6.0}};
     std::vector<Case> cases;
     for (const QString& name : p.value(casesOpt).split(u',', Qt::SkipEmptyParts)) {
         auto it =
@@ -472,12 +473,13 @@ int runDriver(int argc, char** argv) {
 
         const double cpuSeconds = double(ticks1 - ticks0) / double(ticksPerSecond);
         const double percent = 100.0 * cpuSeconds / wall;
-        say(u"%1: %2 % of a core (%3 s CPU over %4 s), %5 wake-ups/s of the main thread"_s
-                .arg(c.name)
+        say(u"%1: %2 % of a core (goal %6 %; %3 s CPU over %4 s), %5 wake-ups/s of the main "
+            "thread"_s.arg(c.name)
                 .arg(percent, 0, 'f', 3)
                 .arg(cpuSeconds, 0, 'f', 2)
                 .arg(wall, 0, 'f', 1)
-                .arg(double(wakes1 - wakes0) / wall, 0, 'f', 1));
+                .arg(double(wakes1 - wakes0) / wall, 0, 'f', 1)
+                .arg(c.goalPercent, 0, 'f', 1));
         qint64 pictures = 0;
         double socketNs = 0;
         double decodeNs = 0;
