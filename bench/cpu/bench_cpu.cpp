@@ -111,6 +111,15 @@ public:
             }
             return r;
         }
+        if (m_counting && type == QEvent::SockAct) {
+            // Receiving, decoding and parsing a picture happen here.
+            ++m_events;
+            ++m_socketEvents;
+            const qint64 before = threadCpuNs();
+            const bool r = QApplication::notify(receiver, event);
+            m_socketNs += threadCpuNs() - before;
+            return r;
+        }
         if (m_counting) {
             ++m_events;
             if (type == QEvent::Timer) {
@@ -125,8 +134,6 @@ public:
                         name += u" (QTimer %1 ms)"_s.arg(t->interval());
                 }
                 ++n;
-            } else if (type == QEvent::SockAct) {
-                ++m_socketEvents;
             }
         }
         return QApplication::notify(receiver, event);
@@ -154,6 +161,7 @@ public:
         m_timers.clear();
         m_events = 0;
         m_socketEvents = 0;
+        m_socketNs = 0;
         m_counting = true;
     }
     void stopCounting() { m_counting = false; }
@@ -162,6 +170,7 @@ public:
     std::map<const QObject*, std::pair<QString, qint64>> m_timers;
     qint64 m_events = 0;
     qint64 m_socketEvents = 0;
+    qint64 m_socketNs = 0;  // main thread CPU time in socket notices
     quint64 pictureCounter = 0;
     int overlayState = 0;
 
@@ -263,7 +272,9 @@ int runClient(int argc, char** argv) {
                             .arg(s.decodeNs - statsAtStart.decodeNs)
                             .arg(s.parseNs - statsAtStart.parseNs));
                 }
-                say(u"events %1 socket %2"_s.arg(app.m_events).arg(app.m_socketEvents));
+                say(u"events %1 socket %2 socket_ns %3"_s.arg(app.m_events)
+                        .arg(app.m_socketEvents)
+                        .arg(app.m_socketNs));
                 for (const auto& [w, c] : app.m_paints)
                     if (c.paints > 0)
                         say(u"paint %1 %2 %3 %4"_s.arg(c.name).arg(c.paints).arg(c.same).arg(c.ns));
@@ -332,6 +343,7 @@ struct Case {
     QString name;
     bool live;
     int fps;
+    double goalPercent;  // of a core
 };
 
 int runDriver(int argc, char** argv) {
@@ -356,7 +368,7 @@ int runDriver(int argc, char** argv) {
         return 2;
     }
     const std::vector<Case> all = {
-        {u"idle"_s, false, 10}, {u"live10"_s, true, 10}, {u"live25"_s, true, 25}};
+        {u"idle"_s, false, 10, 0.1}, {u"live10"_s, true, 10, 3.0}, {u"live25"_s, true, 25, 6.0}};
     std::vector<Case> cases;
     for (const QString& name : p.value(casesOpt).split(u',', Qt::SkipEmptyParts)) {
         auto it =
@@ -461,13 +473,15 @@ int runDriver(int argc, char** argv) {
 
         const double cpuSeconds = double(ticks1 - ticks0) / double(ticksPerSecond);
         const double percent = 100.0 * cpuSeconds / wall;
-        say(u"%1: %2 % of a core (%3 s CPU over %4 s), %5 wake-ups/s of the main thread"_s
-                .arg(c.name)
+        say(u"%1: %2 % of a core (goal %6 %; %3 s CPU over %4 s), %5 wake-ups/s of the main "
+            "thread"_s.arg(c.name)
                 .arg(percent, 0, 'f', 3)
                 .arg(cpuSeconds, 0, 'f', 2)
                 .arg(wall, 0, 'f', 1)
-                .arg(double(wakes1 - wakes0) / wall, 0, 'f', 1));
+                .arg(double(wakes1 - wakes0) / wall, 0, 'f', 1)
+                .arg(c.goalPercent, 0, 'f', 1));
         qint64 pictures = 0;
+        double socketNs = 0;
         double decodeNs = 0;
         double parseNs = 0;
         double surfaceNs = 0;
@@ -501,6 +515,7 @@ int runDriver(int argc, char** argv) {
                                   .arg(f.value(1))
                                   .arg(f.value(1).toDouble() / wall, 0, 'f', 2);
             } else if (f.value(0) == u"events"_s) {
+                socketNs = f.value(5).toDouble();
                 say(u"  events delivered: %1 (%2/s), socket notices %3 (%4/s)"_s.arg(f.value(1))
                         .arg(f.value(1).toDouble() / wall, 0, 'f', 1)
                         .arg(f.value(3))
@@ -523,6 +538,17 @@ int runDriver(int argc, char** argv) {
                     .arg(workMs, 0, 'f', 3)
                     .arg(workPercent, 0, 'f', 2)
                     .arg(percent - workPercent, 0, 'f', 2));
+            // In CPU time of the main thread: the socket notices (receiving,
+            // decoding, parsing, asking for the next picture) and the two
+            // surfaces' painting; what is left is the event loop, the other
+            // widgets, the flush to the display and the other threads.
+            const double ownPercent = 100.0 * (socketNs + surfaceNs) / 1e9 / wall;
+            say(u"  in CPU time: socket notices %1 ms + painting %2 ms = %3 ms per picture, %4 % "
+                "of a core; outside them: %5 % of a core"_s.arg(socketNs / n / 1e6, 0, 'f', 3)
+                    .arg(surfaceNs / n / 1e6, 0, 'f', 3)
+                    .arg((socketNs + surfaceNs) / n / 1e6, 0, 'f', 3)
+                    .arg(ownPercent, 0, 'f', 2)
+                    .arg(percent - ownPercent, 0, 'f', 2));
         }
         say(u"  repaints: %1, of widgets whose content did not change: %2"_s.arg(paints).arg(same));
         for (const QString& line : paintLines) say(line);

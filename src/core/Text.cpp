@@ -15,7 +15,8 @@ constexpr std::array<char16_t, 32> kHigh = {
 }  // namespace
 
 QString fromWin1252(QByteArrayView bytes) {
-    QString out;
+    // Sized here, so that no text gives an empty rather than a null string.
+    QString out(bytes.size(), Qt::Uninitialized);
     fromWin1252(bytes, out);
     return out;
 }

@@ -85,6 +85,7 @@ class TestUnsentChanges : public QObject {
 private Q_SLOTS:
     void titleFollowsEveryChange_data();
     void titleFollowsEveryChange();
+    void titleFollowsLoadAndSend();
     void askedBeforeTheSetupIsLost_data();
     void askedBeforeTheSetupIsLost();
     void enterCancels();
@@ -160,6 +161,51 @@ void TestUnsentChanges::titleFollowsEveryChange() {
         QVERIFY2(app.form().setupAtRisk() == star, qPrintable(a));
         QCOMPARE(app.form().windowTitle().endsWith(u'*'), star);
     }
+    QVERIFY2(app.prompts.unexpected.isEmpty(), qPrintable(app.prompts.unexpected.join(u'\n')));
+}
+
+// Loading from the device and sending to it move the device's baseline: the
+// "*" goes as soon as the load or the send has ended, and an edit after it
+// brings it back at once.
+void TestUnsentChanges::titleFollowsLoadAndSend() {
+    kvtsim::Options o;
+    o.sceneEvents = false;
+    auto device = startDevice(o);
+    AppFixture app({u"Deutsch.txt"_s, u"Language.ini"_s});
+    app.windows->applyLanguage();
+    QVERIFY(connectAndLogin(app, *device));
+    int& match = app.session.setup.setups[0].banks[0].alarmArea[2].matchPercent;
+    match = 91;
+    app.session.history.commit(EditStep::Parameters);
+    QVERIFY(app.form().windowTitle().endsWith(u'*'));
+
+    QSignalSpy loaded(&app.session.link, &DeviceLink::setupLoaded);
+    app.answerComparison(u"DiscardButton"_s);
+    app.form().loadSetup();
+    QTRY_COMPARE(loaded.size(), 1);
+    QVERIFY(match != 91);
+    QVERIFY(!app.form().setupAtRisk());
+    QVERIFY(!app.form().windowTitle().endsWith(u'*'));
+
+    match = 92;
+    app.session.history.commit(EditStep::Parameters);
+    QVERIFY(app.form().windowTitle().endsWith(u'*'));
+    QSignalSpy finished(&app.session.link, &DeviceLink::requestFinished);
+    app.answerComparison(u"SendButton"_s);
+    app.form().sendSetup();
+    QTRY_VERIFY(!finished.isEmpty() &&
+                finished.last()[0].value<LinkRequest>() == LinkRequest::SetupSend);
+    QCOMPARE(finished.last()[1].value<LinkOutcome>(), LinkOutcome::Done);
+    QVERIFY(!app.form().setupAtRisk());
+    QVERIFY(!app.form().windowTitle().endsWith(u'*'));
+
+    // An edit after the send, undone: back to what the device holds.
+    match = 93;
+    app.session.history.commit(EditStep::AlarmManagement);
+    QVERIFY(app.form().windowTitle().endsWith(u'*'));
+    app.session.history.undo();
+    QCOMPARE(match, 92);
+    QVERIFY(!app.form().windowTitle().endsWith(u'*'));
     QVERIFY2(app.prompts.unexpected.isEmpty(), qPrintable(app.prompts.unexpected.join(u'\n')));
 }
 

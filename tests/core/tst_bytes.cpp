@@ -77,6 +77,14 @@ void TestBytes::win1252() {
     QByteArray all(256, '\0');
     for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
     QCOMPARE(toWin1252(fromWin1252(all)), all);
+    // Into a string that held a longer and a shorter text before: only this one.
+    QString reused = QStringLiteral(u"a much longer text than any row's");
+    fromWin1252(bytes, reused);
+    QCOMPARE(reused, text);
+    reused = QStringLiteral(u"x");
+    fromWin1252(bytes, reused);
+    QCOMPARE(reused, text);
+    QVERIFY(!fromWin1252(QByteArrayView("")).isNull());
 }
 
 QTEST_APPLESS_MAIN(TestBytes)
