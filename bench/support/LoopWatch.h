@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -49,6 +50,10 @@ public:
         qint64 ticks = 0;
         qint64 ticksOver100 = 0;  // own lateness over 100 ms
     };
+    // Told of each tick whose own lateness is over `threshold` ms.
+    std::function<void(double lateMs, double ownLateMs)> onLate;
+    double threshold = 100.0;
+
     Worst period;   // since takePeriod()
     Worst overall;  // the whole run
 
@@ -83,6 +88,7 @@ private:
             ++w->ticks;
             if (own > 100.0) ++w->ticksOver100;
         }
+        if (own > threshold && onLate) onLate(late, own);
     }
 
     QTimer m_timer;
