@@ -630,10 +630,11 @@ int main(int argc, char** argv) {
 
     Soak soak(app, windows, boxes, o);
     LoopWatch watch;
-    watch.onLate = [&](double late, double own) {
-        say(u"late: the event loop turned %1 ms late (%2 ms less the wait for a processor) during "
-            "%3"_s.arg(late, 0, 'f', 1)
+    watch.onLate = [&](double late, double own, double ran) {
+        say(u"late: the event loop turned %1 ms late (%2 ms less the wait for a processor, of "
+            "which %3 ms running) during %4"_s.arg(late, 0, 'f', 1)
                 .arg(own, 0, 'f', 1)
+                .arg(ran, 0, 'f', 1)
                 .arg(soak.currentKind()));
     };
 
