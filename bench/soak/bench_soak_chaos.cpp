@@ -37,6 +37,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -134,6 +135,7 @@ struct Options {
     int stepDeadlineMs = 60000;
     int idleWaitMs = 30000;
     bool trace = false;
+    QStringList only;  // the reads to run; empty: all
 };
 
 class Soak {
@@ -175,6 +177,8 @@ public:
     qint64 leftOpen = 0;      // windows still up after a cycle
     qint64 closedByHand = 0;  // transfer dialogs the operator had to close
 
+    QString currentKind() const { return QString::fromLatin1(kKindNames[m_kind]); }
+
     // One connection's worth of reads, and the disconnect.
     void cycle() {
         ++cycles;
@@ -186,13 +190,17 @@ public:
             }
             return m_link.isConnected();
         };
-        if (connected()) step(SetupRead, [this] { return readSetup(); });
-        if (connected()) settings();
-        if (connected()) step(Counters, [this] { return readCounters(); });
-        if (connected()) step(Log, [this] { return readLog(); });
-        if (connected() && m_link.dvrAvailable()) step(Sd, [this] { return readSd(); });
-        if (connected()) step(Firmware, [this] { return readFirmware(); });
-        if (connected()) step(Live, [this] { return watchLive(); });
+        auto wanted = [&](Kind k) {
+            return (m_o.only.isEmpty() || m_o.only.contains(QString::fromLatin1(kKindNames[k]))) &&
+                   connected();
+        };
+        if (wanted(SetupRead)) step(SetupRead, [this] { return readSetup(); });
+        if (wanted(Settings)) settings();
+        if (wanted(Counters)) step(Counters, [this] { return readCounters(); });
+        if (wanted(Log)) step(Log, [this] { return readLog(); });
+        if (wanted(Sd) && m_link.dvrAvailable()) step(Sd, [this] { return readSd(); });
+        if (wanted(Firmware)) step(Firmware, [this] { return readFirmware(); });
+        if (wanted(Live)) step(Live, [this] { return watchLive(); });
         step(Disconnect, [this] {
             m_w.form1.disconnectDevice();
             return waitFor([this] { return !m_link.isConnected(); }, 5000);
@@ -512,8 +520,19 @@ int main(int argc, char** argv) {
     const QCommandLineOption logOpt(
         u"device-log"_s, u"Where the device's lines go (default: the run's folder)."_s, u"FILE"_s);
     const QCommandLineOption traceOpt(u"trace"_s, u"One line per read with its outcome."_s);
-    for (const auto* o : {&traceOpt, &minutesOpt, &intervalOpt, &seedOpt, &warmupOpt, &liveOpt,
-                          &answerOpt, &kvtsimOpt, &logOpt})
+    const QCommandLineOption quickExitOpt(
+        u"quick-exit"_s,
+        u"End without destroying the windows, so that a heap profiler reports what they hold."_s);
+    const QCommandLineOption onlyOpt(
+        u"only"_s,
+        u"Only these reads, comma-separated (setup,settings,counters,log,sd,firmware,live)."_s,
+        u"KINDS"_s);
+    const QCommandLineOption faultOpt(
+        u"fault"_s,
+        u"The device's fault instead of chaos:SEED (\"none\": a well-behaved device)."_s,
+        u"SPEC"_s);
+    for (const auto* o : {&traceOpt, &quickExitOpt, &onlyOpt, &faultOpt, &minutesOpt, &intervalOpt,
+                          &seedOpt, &warmupOpt, &liveOpt, &answerOpt, &kvtsimOpt, &logOpt})
         p.addOption(*o);
     p.process(app);
     const double minutes = p.value(minutesOpt).toDouble();
@@ -528,6 +547,7 @@ int main(int argc, char** argv) {
     o.port = freeLoopbackPort();
     o.liveMs = p.value(liveOpt).toInt() * 1000;
     o.trace = p.isSet(traceOpt);
+    if (p.isSet(onlyOpt)) o.only = p.value(onlyOpt).split(u',');
     if (o.port == 0) {
         std::fputs("bench_soak_chaos: no free loopback port\n", stderr);
         return 1;
@@ -556,9 +576,11 @@ int main(int argc, char** argv) {
     bool accepting = false;
     auto startDevice = [&] {
         accepting = false;
-        device.setArguments({u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(o.port),
-                             u"--udp-port"_s, u"0"_s, u"--fault"_s, u"chaos:%1"_s.arg(deviceSeed),
-                             u"--verbose"_s});
+        QStringList args{u"--listen"_s,   u"127.0.0.1"_s, u"--port"_s,   QString::number(o.port),
+                         u"--udp-port"_s, u"0"_s,         u"--verbose"_s};
+        const QString fault = p.isSet(faultOpt) ? p.value(faultOpt) : u"chaos:%1"_s.arg(deviceSeed);
+        if (fault != u"none"_s) args << u"--fault"_s << fault;
+        device.setArguments(args);
         device.start();
     };
     QObject::connect(&device, &QProcess::readyRead, &app, [&] {
@@ -608,6 +630,13 @@ int main(int argc, char** argv) {
 
     Soak soak(app, windows, boxes, o);
     LoopWatch watch;
+    watch.onLate = [&](double late, double own, double ran) {
+        say(u"late: the event loop turned %1 ms late (%2 ms less the wait for a processor, of "
+            "which %3 ms running) during %4"_s.arg(late, 0, 'f', 1)
+                .arg(own, 0, 'f', 1)
+                .arg(ran, 0, 'f', 1)
+                .arg(soak.currentKind()));
+    };
 
     // --- figures each minute ----------------------------------------------
     QElapsedTimer clock;
@@ -739,5 +768,6 @@ int main(int argc, char** argv) {
         say(u"goal: %1: %2"_s.arg(g.met ? u"met    "_s : u"MISSED "_s, g.what));
         allMet = allMet && g.met;
     }
+    if (p.isSet(quickExitOpt)) std::_Exit(allMet ? 0 : 1);
     return allMet ? 0 : 1;
 }

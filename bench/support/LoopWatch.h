@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <tuple>
+#include <utility>
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -35,7 +38,7 @@ public:
     void start() {
         m_clock.start();
         m_lastNs = m_clock.nsecsElapsed();
-        m_lastWaitNs = waitedNs();
+        std::tie(m_lastRanNs, m_lastWaitNs) = schedstat();
         m_timer.start();
     }
     // Around something the benchmark itself blocks on (starting a process).
@@ -49,6 +52,12 @@ public:
         qint64 ticks = 0;
         qint64 ticksOver100 = 0;  // own lateness over 100 ms
     };
+    // Told of each tick whose own lateness is over `threshold` ms.
+    // `ranMs`: of that, the time the thread ran on a processor; the rest of
+    // the own lateness it was blocked (on a file, on the display server).
+    std::function<void(double lateMs, double ownLateMs, double ranMs)> onLate;
+    double threshold = 100.0;
+
     Worst period;   // since takePeriod()
     Worst overall;  // the whole run
 
@@ -59,36 +68,41 @@ public:
     }
 
 private:
-    qint64 waitedNs() const {
-        if (m_schedstat < 0) return 0;
+    // The thread's time on a processor and its time waiting for one, in ns.
+    std::pair<qint64, qint64> schedstat() const {
+        if (m_schedstat < 0) return {0, 0};
         char buf[128];
         const ssize_t n = ::pread(m_schedstat, buf, sizeof buf - 1, 0);
-        if (n <= 0) return 0;
+        if (n <= 0) return {0, 0};
         buf[n] = '\0';
         char* end = nullptr;
-        std::strtoll(buf, &end, 10);  // time on a processor
-        return std::strtoll(end, nullptr, 10);
+        const qint64 ran = std::strtoll(buf, &end, 10);
+        return {ran, std::strtoll(end, nullptr, 10)};
     }
 
     void tick() {
         const qint64 now = m_clock.nsecsElapsed();
-        const qint64 waited = waitedNs();
+        const auto [ran, waited] = schedstat();
         const double late = double(now - m_lastNs) / 1e6 - kTickMs;
         const double own = late - double(waited - m_lastWaitNs) / 1e6;
+        const double ranMs = double(ran - m_lastRanNs) / 1e6;
         m_lastNs = now;
         m_lastWaitNs = waited;
+        m_lastRanNs = ran;
         for (Worst* w : {&period, &overall}) {
             w->lateMs = std::max(w->lateMs, late);
             w->ownLateMs = std::max(w->ownLateMs, own);
             ++w->ticks;
             if (own > 100.0) ++w->ticksOver100;
         }
+        if (own > threshold && onLate) onLate(late, own, ranMs);
     }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_lastNs = 0;
     qint64 m_lastWaitNs = 0;
+    qint64 m_lastRanNs = 0;
     int m_schedstat = -1;
 };
 
