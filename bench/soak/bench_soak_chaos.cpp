@@ -149,23 +149,23 @@ public:
                          });
         QObject::connect(&m_link, &DeviceLink::loginAccepted, &m_app, [this] { ++m_logins; });
         QObject::connect(&m_link, &DeviceLink::connectFailed, &m_app, [this] { ++m_connectFails; });
-        QObject::connect(&m_w.records, &LogAndCounters::logEnded, &m_app, [this] { ++m_logEnds; });
-        QObject::connect(&m_w.records, &LogAndCounters::logSaved, &m_app, [this] { ++m_logSaves; });
-        QObject::connect(&m_w.dvr.client(), &dvr::DvrClient::databaseComplete, &m_app,
+        QObject::connect(&m_w.records(), &LogAndCounters::logEnded, &m_app, [this] { ++m_logEnds; });
+        QObject::connect(&m_w.records(), &LogAndCounters::logSaved, &m_app, [this] { ++m_logSaves; });
+        QObject::connect(&m_w.dvr().client(), &dvr::DvrClient::databaseComplete, &m_app,
                          [this] { ++m_dbComplete; });
-        QObject::connect(&m_w.dvr.client(), &dvr::DvrClient::databaseFailed, &m_app,
+        QObject::connect(&m_w.dvr().client(), &dvr::DvrClient::databaseFailed, &m_app,
                          [this] { ++m_dbFailed; });
-        QObject::connect(&m_w.dvr.client(), &dvr::DvrClient::pictureComplete, &m_app, [this] {
+        QObject::connect(&m_w.dvr().client(), &dvr::DvrClient::pictureComplete, &m_app, [this] {
             ++m_picturesDone;
             ++tally[SdPicture].started;
             ++tally[SdPicture].ended;
         });
-        QObject::connect(&m_w.dvr.client(), &dvr::DvrClient::pictureFailed, &m_app, [this] {
+        QObject::connect(&m_w.dvr().client(), &dvr::DvrClient::pictureFailed, &m_app, [this] {
             ++tally[SdPicture].started;
             ++tally[SdPicture].ended;
             ++tally[SdPicture].failed;
         });
-        QObject::connect(&m_w.vid.feed(), &live::LiveFeed::pictureShown, &m_app,
+        QObject::connect(&m_w.vid().feed(), &live::LiveFeed::pictureShown, &m_app,
                          [this] { ++livePictures; });
         m_deadline.setSingleShot(true);
         QObject::connect(&m_deadline, &QTimer::timeout, &m_app, [this] { onDeadline(); });
@@ -232,21 +232,21 @@ public:
 private:
     // Nothing on screen waits for an answer and no request is under way.
     bool idle() const {
-        return m_boxes.open() == 0 && !m_w.send.isVisible() &&
-               !m_link.pending().blocksKeepAlive() && !m_w.dvr.client().databasePending() &&
-               !m_w.dvr.client().picturePending();
+        return m_boxes.open() == 0 && !m_w.send().isVisible() &&
+               !m_link.pending().blocksKeepAlive() && !m_w.dvr().client().databasePending() &&
+               !m_w.dvr().client().picturePending();
     }
     // A read answered with another command's echo ends without closing the
     // transfer dialog, which then stays open until closed by hand: the
     // operator closes it once nothing has moved for a while.
     bool settled() {
-        if (m_w.send.isVisible() && m_boxes.open() == 0 && !m_link.pending().blocksKeepAlive()) {
+        if (m_w.send().isVisible() && m_boxes.open() == 0 && !m_link.pending().blocksKeepAlive()) {
             if (!m_sendIdle.isValid()) {
                 m_sendIdle.start();
             } else if (m_sendIdle.elapsed() > 3000) {
                 m_sendIdle.invalidate();
                 ++closedByHand;
-                if (auto* close = m_w.send.findChild<QPushButton*>(u"LMDSpeedButton1"_s))
+                if (auto* close = m_w.send().findChild<QPushButton*>(u"LMDSpeedButton1"_s))
                     close->click();
             }
         } else {
@@ -327,12 +327,12 @@ private:
     void closeLeftovers() {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* d = qobject_cast<QDialog*>(top);
-            if (!d || !d->isVisible() || d == &m_w.chart) continue;
+            if (!d || !d->isVisible() || d == &m_w.chart()) continue;
             ++leftOpen;
             say(u"left open after the cycle: %1"_s.arg(d->objectName()));
             d->reject();
         }
-        m_w.chart.close();
+        m_w.chart().close();
     }
 
     void showModal(QDialog& d) {
@@ -344,23 +344,23 @@ private:
     bool connectAndLogin() {
         const int logins = m_logins;
         const int fails = m_connectFails;
-        m_w.net.setAddressFields(u"127.0.0.1"_s, QString::number(m_o.port));
-        showModal(m_w.net);
-        m_w.net.connectDevice();
-        waitFor([&] { return m_w.pass.isVisible() || m_connectFails != fails; }, 15000);
-        if (m_w.pass.isVisible()) {
+        m_w.net().setAddressFields(u"127.0.0.1"_s, QString::number(m_o.port));
+        showModal(m_w.net());
+        m_w.net().connectDevice();
+        waitFor([&] { return m_w.pass().isVisible() || m_connectFails != fails; }, 15000);
+        if (m_w.pass().isVisible()) {
             pause(100);
-            if (auto* field = m_w.pass.findChild<QLineEdit*>(u"LMDEdit1"_s))
+            if (auto* field = m_w.pass().findChild<QLineEdit*>(u"LMDEdit1"_s))
                 field->setText(u"1234"_s);
-            if (auto* ok = m_w.pass.findChild<QPushButton*>(u"LMDSpeedButton1"_s)) ok->click();
-            waitFor([&] { return !m_w.pass.isVisible() || !m_link.pending().pendingLogin; }, 20000);
+            if (auto* ok = m_w.pass().findChild<QPushButton*>(u"LMDSpeedButton1"_s)) ok->click();
+            waitFor([&] { return !m_w.pass().isVisible() || !m_link.pending().pendingLogin; }, 20000);
             waitFor([&] { return m_boxes.open() == 0; }, 5000);
             // Refused or unanswered: the operator gives up.
-            if (m_w.pass.isVisible())
-                if (auto* cancel = m_w.pass.findChild<QPushButton*>(u"LMDSpeedButton2"_s))
+            if (m_w.pass().isVisible())
+                if (auto* cancel = m_w.pass().findChild<QPushButton*>(u"LMDSpeedButton2"_s))
                     cancel->click();
         }
-        if (m_w.net.isVisible()) m_w.net.reject();
+        if (m_w.net().isVisible()) m_w.net().reject();
         return m_logins != logins && m_link.isConnected();
     }
 
@@ -386,35 +386,35 @@ private:
     }
 
     void settings() {
-        m_w.netconf.selectTab(DeviceSettingsWindow::Tab::Network);
+        m_w.netconf().selectTab(DeviceSettingsWindow::Tab::Network);
         // Opened while connected, the window reads the tab it shows.
         step(Settings, [this] {
-            return runRead(LinkRequest::NetworkRead, [this] { showModal(m_w.netconf); });
+            return runRead(LinkRequest::NetworkRead, [this] { showModal(m_w.netconf()); });
         });
         for (const auto& [tab, request] :
              {std::pair{DeviceSettingsWindow::Tab::Monitoring, LinkRequest::SettingsRead},
               std::pair{DeviceSettingsWindow::Tab::TimeServer, LinkRequest::NtpRead}}) {
-            if (!m_link.isConnected() || !m_w.netconf.isVisible()) break;
+            if (!m_link.isConnected() || !m_w.netconf().isVisible()) break;
             step(Settings, [this, tab, request] {
-                return runRead(request, [this, tab] { m_w.netconf.selectTab(tab); });
+                return runRead(request, [this, tab] { m_w.netconf().selectTab(tab); });
             });
         }
-        if (m_w.netconf.isVisible()) m_w.netconf.reject();
+        if (m_w.netconf().isVisible()) m_w.netconf().reject();
     }
 
     bool readCounters() {
         const bool ok = runRead(LinkRequest::CounterRead,
-                                [this] { later([this] { m_w.records.readCounters(); }); });
+                                [this] { later([this] { m_w.records().readCounters(); }); });
         // The totals and the chart follow a moment later.
-        if (ok) waitFor([this] { return m_w.chart.isVisible(); }, 5000);
-        m_w.chart.close();
+        if (ok) waitFor([this] { return m_w.chart().isVisible(); }, 5000);
+        m_w.chart().close();
         return ok;
     }
 
     bool readLog() {
         const int ends = m_logEnds;
         const int saves = m_logSaves;
-        m_w.records.requestLog(QDate::currentDate().month());
+        m_w.records().requestLog(QDate::currentDate().month());
         waitFor(
             [&] {
                 return m_logEnds != ends ||
@@ -427,47 +427,47 @@ private:
     bool readSd() {
         const int complete = m_dbComplete;
         const int failed = m_dbFailed;
-        showModal(m_w.dvr);  // the table is read a moment after the window opens
+        showModal(m_w.dvr());  // the table is read a moment after the window opens
         waitFor(
             [&] {
-                return m_dbComplete != complete || m_dbFailed != failed || !m_w.dvr.isVisible() ||
+                return m_dbComplete != complete || m_dbFailed != failed || !m_w.dvr().isVisible() ||
                        !m_link.isConnected();
             },
             m_o.stepDeadlineMs + 10000);
         const bool ok = m_dbComplete != complete;
-        if (ok && m_w.dvr.isVisible()) {
+        if (ok && m_w.dvr().isVisible()) {
             // The newest day's pictures: the first is fetched when it is chosen.
-            auto* list = m_w.dvr.findChild<QTreeWidget*>(u"ListView1"_s);
+            auto* list = m_w.dvr().findChild<QTreeWidget*>(u"ListView1"_s);
             if (list && list->topLevelItemCount() > 0 && !list->currentItem())
                 list->setCurrentItem(list->topLevelItem(0));
             QElapsedTimer quiet;
             quiet.start();
             waitFor(
                 [&] {
-                    if (m_w.dvr.client().picturePending()) quiet.restart();
-                    return quiet.elapsed() > 1500 || !m_w.dvr.isVisible();
+                    if (m_w.dvr().client().picturePending()) quiet.restart();
+                    return quiet.elapsed() > 1500 || !m_w.dvr().isVisible();
                 },
                 m_o.stepDeadlineMs + 10000);
         }
-        if (m_w.dvr.isVisible()) m_w.dvr.reject();
+        if (m_w.dvr().isVisible()) m_w.dvr().reject();
         return ok;
     }
 
     bool readFirmware() {
-        showModal(m_w.firm);
-        const bool ok = runRead(LinkRequest::FirmwareVersion, [this] { m_w.firm.readVersion(); });
-        if (m_w.firm.isVisible()) m_w.firm.reject();
+        showModal(m_w.firm());
+        const bool ok = runRead(LinkRequest::FirmwareVersion, [this] { m_w.firm().readVersion(); });
+        if (m_w.firm().isVisible()) m_w.firm().reject();
         return ok;
     }
 
     bool watchLive() {
         const qint64 before = livePictures;
-        showModal(m_w.vid);  // starts the pictures
+        showModal(m_w.vid());  // starts the pictures
         QElapsedTimer t;
         t.start();
-        waitFor([&] { return t.elapsed() >= m_o.liveMs || !m_w.vid.isVisible(); },
+        waitFor([&] { return t.elapsed() >= m_o.liveMs || !m_w.vid().isVisible(); },
                 m_o.liveMs + 1000);
-        if (m_w.vid.isVisible()) m_w.vid.reject();
+        if (m_w.vid().isVisible()) m_w.vid().reject();
         return livePictures != before;
     }
 
@@ -622,7 +622,7 @@ int main(int argc, char** argv) {
     windows.form1.show();
 
     BoxAnswerer boxes(p.value(answerOpt).toInt());
-    boxes.answerWith(&windows.sendDiff, u"DiscardButton"_s);
+    boxes.answerWith(&windows.sendDiff(), u"DiscardButton"_s);
     QMap<QString, int> boxTexts;
     boxes.onShown = [&](const QString&, const QString& text) {
         ++boxTexts[QString(text).replace(u'\n', u' ').left(70)];
