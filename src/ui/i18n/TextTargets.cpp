@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <utility>
+
 namespace quorva::i18n {
 namespace {
 
@@ -207,8 +209,31 @@ QObject* TextTargets::find(QStringView name) {
     return o;
 }
 
+namespace {
+QString missedKey(const LineTarget& t) {
+    return t.object.toString() + u'/' + QString::number(int(t.role)) + u'/' + QString::number(t.index);
+}
+}  // namespace
+
+int TextTargets::applyMissed() {
+    const QHash<QString, Missed> missed = std::exchange(m_missed, {});
+    int found = 0;
+    for (const Missed& m : missed)
+        if (apply(m.target, m.text)) ++found;
+    return found;
+}
+
 bool TextTargets::apply(const LineTarget& target, const QString& text) {
     if (!m_window) return false;
+    const bool done = applyNow(target, text);
+    if (!done && !target.object.isEmpty())
+        m_missed.insert(missedKey(target), Missed{target, text});
+    else if (!m_missed.isEmpty())
+        m_missed.remove(missedKey(target));
+    return done;
+}
+
+bool TextTargets::applyNow(const LineTarget& target, const QString& text) {
     switch (target.role) {
         case TextRole::Message:
             return true;

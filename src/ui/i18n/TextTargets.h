@@ -56,8 +56,13 @@ public:
     // are ignored here. False when no object of that name, or no mapping for
     // its kind, was found.
     bool apply(const LineTarget& target, const QString& text);
+    // A text whose control did not exist yet is kept; a window that builds a
+    // part of itself later (a page on first showing) calls this to label the
+    // new controls with the texts in force. Returns how many found their control.
+    int applyMissed();
 
 private:
+    bool applyNow(const LineTarget& target, const QString& text);
     QObject* find(QStringView name);
 
     QPointer<QWidget> m_window;
@@ -65,6 +70,12 @@ private:
     // Lookups are kept so that a language switch does not search the tree again.
     QHash<QString, QPointer<QObject>> m_found;
     std::function<void()> m_afterApply;
+    // Texts that found no control, by object name, role and index.
+    struct Missed {
+        LineTarget target;
+        QString text;
+    };
+    QHash<QString, Missed> m_missed;
 };
 
 }  // namespace quorva::i18n
