@@ -343,6 +343,9 @@ void TestMainWindow::everySectionFindsItsWindowAndControls() {
             wrong << info.header.toString() + u": class "_s + className;
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    // The area editor builds its counter page on first use too.
+    auto* editor = app.form().findChild<AreaEditor*>();
+    QVERIFY(editor && editor->counterPage());
     i18n::LanguageSet set;
     const QList<i18n::Section> sections = set.take(*parsed);
     QCOMPARE(sections.size(), i18n::kSectionCount);
