@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLoggingCategory>
@@ -66,7 +67,13 @@ QIcon picture(int index) {
         "00-save",    "01-open",     "02-connect",    "03-disconnect",  "04-send",
         "05-load",    "06-editor",   "07-live",       "08-alarm",       "09-timezones",
         "10-network", "11-tracking", "12-thermal-on", "13-thermal-off", "14-dvr"};
-    return QIcon(u":/icons/%1.png"_s.arg(QLatin1StringView(kNames[index])));
+    // Our own PNG files: a reader told the format and not to guess decodes
+    // each with Qt's PNG reader at once. A plain QIcon(file) first asks every
+    // image format plugin whether it knows the file's contents, which cost
+    // more than the decoding.
+    QImageReader reader(u":/icons/%1.png"_s.arg(QLatin1StringView(kNames[index])), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 const char* const kMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
