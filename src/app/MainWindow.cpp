@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLoggingCategory>
@@ -61,12 +62,22 @@ protected:
     }
 };
 
+// The tool bar's pictures side by side, 32 x 32 each, in one PNG file stored
+// without compression: one decode instead of one for each picture, each of
+// which cost more in setting up the decoder than in its 1024 pixels. Read
+// with Qt's own PNG reader, without asking the format plugins first.
+const QImage& toolBarStrip() {
+    static const QImage strip = [] {
+        QImageReader reader(u":/icons/toolbar.png"_s, "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read();
+    }();
+    return strip;
+}
+
+// Picture `index` (0..14) of the tool bar.
 QIcon picture(int index) {
-    static const char* const kNames[] = {
-        "00-save",    "01-open",     "02-connect",    "03-disconnect",  "04-send",
-        "05-load",    "06-editor",   "07-live",       "08-alarm",       "09-timezones",
-        "10-network", "11-tracking", "12-thermal-on", "13-thermal-off", "14-dvr"};
-    return QIcon(u":/icons/%1.png"_s.arg(QLatin1StringView(kNames[index])));
+    return QIcon(QPixmap::fromImage(toolBarStrip().copy(32 * index, 0, 32, 32)));
 }
 
 const char* const kMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",

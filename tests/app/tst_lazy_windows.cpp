@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "AppFixture.h"
+#include "ui/editor/CounterPage.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -136,6 +137,8 @@ private Q_SLOTS:
     void languageSwitchReachesBuiltAndUnbuiltWindows_data();
     void languageSwitchReachesBuiltAndUnbuiltWindows();
     void windowKeepsItsStateBetweenShowings();
+    void counterPageTakesTheLanguage_data();
+    void counterPageTakesTheLanguage();
     void settingsWindowBuiltAfterALoginFollowsIt_data();
     void settingsWindowBuiltAfterALoginFollowsIt();
 };
@@ -233,6 +236,53 @@ void TestLazyWindows::windowKeepsItsStateBetweenShowings() {
     QCOMPARE(second, first);
     QCOMPARE(app.form().findChildren<DeviceSettingsWindow*>().size(), 1);
     QCOMPARE(int(tab), int(DeviceSettingsWindow::Tab::TimeServer));
+}
+
+void TestLazyWindows::counterPageTakesTheLanguage_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("appliedBefore");
+    QTest::newRow("German, built after") << QStringList{u"Deutsch.txt"_s} << 1;
+    QTest::newRow("English, built after") << QStringList{u"English.txt"_s} << 1;
+    QTest::newRow("built after a switch") << QStringList{u"Deutsch.txt"_s, u"English.txt"_s} << 2;
+    QTest::newRow("built before a switch") << QStringList{u"Deutsch.txt"_s, u"English.txt"_s} << 1;
+    QTest::newRow("built before any language") << QStringList{u"English.txt"_s} << 0;
+}
+
+// The area editor's counter page is built when counter mode is first entered:
+// it shows the texts of a page built with the window and labelled after, both
+// when the language came before it and when it changes later.
+void TestLazyWindows::counterPageTakesTheLanguage() {
+    QFETCH(QStringList, files);
+    QFETCH(int, appliedBefore);
+    auto pageTexts = [](AreaEditor* editor) {
+        QStringList out;
+        collectTexts(editor->findChild<QWidget*>(u"LMDTabSheet5"_s), out);
+        return out;
+    };
+
+    AppFixture eager({u"Deutsch.txt"_s, u"English.txt"_s});
+    auto* eagerEditor = eager.form().findChild<AreaEditor*>();
+    QVERIFY(eagerEditor->counterPage());
+    for (const QString& f : files) eager.windows->applyLanguage(eager.path(f));
+    const QStringList expected = pageTexts(eagerEditor);
+
+    AppFixture app({u"Deutsch.txt"_s, u"English.txt"_s});
+    auto* editor = app.form().findChild<AreaEditor*>();
+    QVERIFY(editor);
+    QVERIFY(!editor->findChild<editor::CounterPage*>());
+    for (int i = 0; i < appliedBefore; ++i) app.windows->applyLanguage(app.path(files.at(i)));
+    editor->enterCounterMode();
+    QVERIFY(editor->findChild<editor::CounterPage*>());
+    for (int i = appliedBefore; i < files.size(); ++i)
+        app.windows->applyLanguage(app.path(files.at(i)));
+    QCOMPARE(pageTexts(editor), expected);
+
+    if (files.last() != u"English.txt"_s) return;
+    // English relabels the page: the comparison above saw translated texts.
+    AppFixture unlabelled;
+    auto* builtIn = unlabelled.form().findChild<AreaEditor*>();
+    QVERIFY(builtIn->counterPage());
+    QVERIFY(pageTexts(builtIn) != expected);
 }
 
 void TestLazyWindows::settingsWindowBuiltAfterALoginFollowsIt_data() {

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void saveThenOpenRestoresSetupAndTitle();
     void brokenFileChangesNothing();
     void toolBarButtonsAndHints();
+    void toolBarShowsThePictureFiles_data();
+    void toolBarShowsThePictureFiles();
     void editorFollowsThePlacementRule();
     void nothingToSaveLeavesTheFile();
     void germanFileCarriesTheBuiltInCaptions_data();
@@ -229,6 +231,48 @@ void TestMainWindow::toolBarButtonsAndHints() {
     QVERIFY(!app.form().dvrVisible());
 }
 
+void TestMainWindow::toolBarShowsThePictureFiles_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("thermalActive");  // -1: as at start
+    const std::pair<int, const char*> pictures[] = {
+        {1, "00-save"},   {2, "01-open"},        {4, "02-connect"},  {6, "03-disconnect"},
+        {7, "04-send"},   {8, "05-load"},        {10, "06-editor"},  {12, "07-live"},
+        {13, "08-alarm"}, {14, "09-timezones"},  {18, "10-network"}, {21, "11-tracking"},
+        {24, "14-dvr"},   {20, "13-thermal-off"}};
+    for (const auto& [button, file] : pictures)
+        QTest::newRow(file) << button << QString::fromLatin1(file) << -1;
+    QTest::newRow("thermal on") << 20 << u"12-thermal-on"_s << 1;
+    QTest::newRow("thermal off again") << 20 << u"13-thermal-off"_s << 0;
+}
+
+// Each tool bar button paints its picture file pixel for pixel, in every mode
+// a button shows (the picture loaded as a plain icon of the file is the reference).
+void TestMainWindow::toolBarShowsThePictureFiles() {
+    QFETCH(int, button);
+    QFETCH(QString, file);
+    QFETCH(int, thermalActive);
+    AppFixture app;
+    if (thermalActive >= 0) {
+        app.session.setup.global.thermalActive = 1;
+        app.form().updateThermalButton();
+        app.session.setup.global.thermalActive = thermalActive;
+        app.form().updateThermalButton();
+    }
+    auto* b = app.form().findChild<QToolButton*>(u"ToolButton%1"_s.arg(button));
+    QVERIFY(b && b->defaultAction());
+    const QIcon shown = b->defaultAction()->icon();
+    const QIcon reference(u":/icons/%1.png"_s.arg(file));
+    QVERIFY(!reference.isNull());
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        const QImage got = shown.pixmap(QSize(32, 32), mode).toImage();
+        const QImage expected = reference.pixmap(QSize(32, 32), mode).toImage();
+        QCOMPARE(got.size(), QSize(32, 32));
+        QCOMPARE(got.convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
 void TestMainWindow::editorFollowsThePlacementRule() {
     AppFixture app;
     app.form().show();
@@ -343,6 +387,9 @@ void TestMainWindow::everySectionFindsItsWindowAndControls() {
             wrong << info.header.toString() + u": class "_s + className;
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    // The area editor builds its counter page on first use too.
+    auto* editor = app.form().findChild<AreaEditor*>();
+    QVERIFY(editor && editor->counterPage());
     i18n::LanguageSet set;
     const QList<i18n::Section> sections = set.take(*parsed);
     QCOMPARE(sections.size(), i18n::kSectionCount);

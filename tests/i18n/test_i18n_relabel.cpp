@@ -7,8 +7,10 @@
 #include "ui/i18n/Relabeler.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void comboKeepsItsChoiceSilently();
     void registeredTargetsAndHooks();
     void dialogNamesDoNotLeakIntoTheMainWindow();
+    void controlsBuiltLaterGetTheirTexts();
     void languageSwitchWithShippedFiles();
     void startFromLanguageIni();
     void qtLanguageOfAFile_data();
@@ -463,6 +466,45 @@ void TestI18nRelabel::dialogNamesDoNotLeakIntoTheMainWindow() {
     f.apply(joinLines(taggedFile()));
     QCOMPARE(f.read(Section::Unit1, u"Label1"_s), tag(Section::Unit1, 67));
     QCOMPARE(f.read(Section::AlarmF, u"Label1"_s), tag(Section::AlarmF, 58));
+}
+
+// A window walks its tree once per pass of texts: a control built after a
+// pass gets the text it missed when the window asks for the missed texts, and
+// is found by the next pass; where a name repeats, the control nearest the
+// window wins, and a dialog's controls are not the window's.
+void TestI18nRelabel::controlsBuiltLaterGetTheirTexts() {
+    QWidget window;
+    auto* deep = new QWidget(new QWidget(&window));
+    auto* nearLabel = new QLabel(&window);
+    nearLabel->setObjectName(u"Near"_s);
+    auto* deepNear = new QLabel(deep);
+    deepNear->setObjectName(u"Near"_s);
+    auto* dialog = new QDialog(&window);
+    (new QLabel(dialog))->setObjectName(u"Late"_s);
+    const QString nearName = u"Near"_s;
+    const QString lateName = u"Late"_s;
+    const LineTarget nearTarget{1, TextRole::Caption, nearName, 0, {}};
+    const LineTarget lateTarget{2, TextRole::Caption, lateName, 0, {}};
+
+    TextTargets targets(&window);
+    QVERIFY(targets.apply(nearTarget, u"first"_s));
+    QCOMPARE(nearLabel->text(), u"first"_s);
+    QVERIFY(deepNear->text().isEmpty());
+    QVERIFY(!targets.apply(lateTarget, u"missed"_s));
+
+    auto* late = new QLabel(deep);
+    late->setObjectName(u"Late"_s);
+    QCOMPARE(targets.applyMissed(), 1);
+    QCOMPARE(late->text(), u"missed"_s);
+    QCOMPARE(targets.applyMissed(), 0);
+
+    delete late;
+    QVERIFY(!targets.apply(lateTarget, u"second"_s));
+    auto* again = new QLabel(&window);
+    again->setObjectName(u"Late"_s);
+    targets.startPass();
+    QVERIFY(targets.apply(lateTarget, u"third"_s));
+    QCOMPARE(again->text(), u"third"_s);
 }
 
 void TestI18nRelabel::languageSwitchWithShippedFiles() {

@@ -331,6 +331,7 @@ void AreaEditor::repaintSurfaces() {
 }
 
 void AreaEditor::attachTexts(i18n::TextTargets& targets) {
+    m_texts = &targets;
     targets.setAfterApply([this] { refreshPanels(); });
 }
 
@@ -385,15 +386,19 @@ void AreaEditor::selectSetup(int setup) {
 }
 
 void AreaEditor::connectCounterPage() {
-    editor::CounterPage* page = counterPage();
+    // The counter page is built on first use; until then no zone is shown.
     editor::Surface* zones = m_view->surface(kCounterSurface);
+    auto shown = [this] {
+        const editor::CounterPage* page = m_panel->builtCounterPage();
+        return page ? page->zonesShown() : std::array<bool, 4>{};
+    };
     zones->setPaint(
-        [this, page](QPainter& p) { editor::paintZones(p, m_zones.zones(), page->zonesShown()); });
+        [this, shown](QPainter& p) { editor::paintZones(p, m_zones.zones(), shown()); });
     connect(zones, &editor::Surface::pressed, this, [this](QPoint p, Qt::MouseButton button) {
         if (button == Qt::LeftButton) m_zones.press(p);
     });
-    connect(zones, &editor::Surface::moved, this, [this, zones, page](QPoint p) {
-        const bool changed = m_zones.move(p, page->zonesShown());
+    connect(zones, &editor::Surface::moved, this, [this, zones, shown](QPoint p) {
+        const bool changed = m_zones.move(p, shown());
         switch (m_zones.shape()) {
             case editor::ZoneEditor::Shape::Drag:
                 zones->setCursor(Qt::PointingHandCursor);
@@ -412,6 +417,12 @@ void AreaEditor::connectCounterPage() {
         if (m_zones.release(m_data, m_data.currentSetup)) zones->update();
         stepDone(EditStep::CounterZone);
     });
+    connect(m_panel, &editor::ParameterPanel::counterPageBuilt, this,
+            &AreaEditor::counterPageBuilt);
+}
+
+void AreaEditor::counterPageBuilt(editor::CounterPage* page) {
+    editor::Surface* zones = m_view->surface(kCounterSurface);
     connect(page, &editor::CounterPage::counterBoxChanged, this, [this, zones](int zone) {
         m_zones.setHitZone(zone);
         m_zones.loadZone(m_data, zone);
@@ -428,6 +439,9 @@ void AreaEditor::connectCounterPage() {
         if (m_prompts.confirm(page->clearTitle(), page->clearText()))
             Q_EMIT counterClearRequested();
     });
+    // The language in force labels the new controls at once; a later change
+    // finds them like every other control.
+    if (m_texts) m_texts->applyMissed();
 }
 
 editor::CounterPage* AreaEditor::counterPage() const {

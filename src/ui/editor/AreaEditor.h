@@ -121,6 +121,8 @@ private:
     void clearClicked();
     void leaveCounterMode();
     void connectCounterPage();
+    // Connects a counter page built on first use and gives it its texts.
+    void counterPageBuilt(editor::CounterPage* page);
     void refreshCounterView();
     void informIfInactive();
     void showInformation(int entry);
@@ -167,6 +169,7 @@ private:
     QWidget* m_toolPanel4 = nullptr;
     QWidget* m_toolPanel5 = nullptr;
     std::array<QToolButton*, 5> m_tools{};
+    i18n::TextTargets* m_texts = nullptr;  // this window's, set by attachTexts
 };
 
 }  // namespace quorva

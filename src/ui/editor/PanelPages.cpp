@@ -437,16 +437,15 @@ QWidget* ParameterPanel::buildSabotagePage() {
     return page;
 }
 
-QWidget* ParameterPanel::buildCounterPage() {
-    auto* page = new QWidget;
-    page->setObjectName(u"LMDTabSheet5"_s);
+void ParameterPanel::buildCounterPage() {
+    QWidget* page = m_counterHolder;
     QVBoxLayout* v = pageLayout(page);
     // The title the slot label shows in counter mode.
     QLabel* title = label(u"Label9"_s, u"ZÄHLER"_s, page, true);
     title->hide();
     m_counterPage = new CounterPage(m_data, page);
     v->addWidget(m_counterPage);
-    return page;
+    Q_EMIT counterPageBuilt(m_counterPage);
 }
 
 }  // namespace quorva::editor

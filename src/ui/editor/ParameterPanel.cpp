@@ -116,7 +116,9 @@ ParameterPanel::ParameterPanel(SetupData& setup, const i18n::MessageTable& messa
     m_pages->addWidget(buildObjectPage());
     m_pages->addWidget(buildAreaPage());
     m_pages->addWidget(buildSabotagePage());
-    m_pages->addWidget(buildCounterPage());
+    m_counterHolder = new QWidget;
+    m_counterHolder->setObjectName(u"LMDTabSheet5"_s);
+    m_pages->addWidget(m_counterHolder);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -272,7 +274,7 @@ void ParameterPanel::setControl(const PanelControl& c, int value) {
 }
 
 void ParameterPanel::refresh() {
-    m_counterPage->refreshBasics();
+    if (m_counterPage) m_counterPage->refreshBasics();
     const int slot = m_data.currentSlot;
     m_slotLabel->setText(m_messages.at(kSlotLabelEntry + slot));
     setTextColour(m_slotLabel, slotColour(slot));
@@ -299,6 +301,7 @@ void ParameterPanel::refresh() {
         m_modeButton->setText(m_messages.at(caption));
         setControls = modeKnown(mode);
     }
+    if (page == PanelPage::Counter) counterPage();
     m_pages->setCurrentIndex(static_cast<int>(page));
 
     if (setControls) {
@@ -324,7 +327,13 @@ void ParameterPanel::refresh() {
     }
 }
 
+CounterPage* ParameterPanel::counterPage() {
+    if (!m_counterPage) buildCounterPage();
+    return m_counterPage;
+}
+
 void ParameterPanel::showCounterPage() {
+    counterPage();
     m_pages->setCurrentIndex(static_cast<int>(PanelPage::Counter));
     if (auto* title = qobject_cast<QLabel*>(find(u"Label9"))) m_slotLabel->setText(title->text());
     setTextColour(m_slotLabel, QColor(0x00, 0x00, 0xFF));

@@ -41,7 +41,10 @@ public:
     QLabel* slotLabel() const { return m_slotLabel; }
     QToolButton* modeButton() const { return m_modeButton; }
     QMenu* linkMenu() const { return m_linkMenu; }
-    CounterPage* counterPage() const { return m_counterPage; }
+    // The counter page is built when first needed (counter mode, a counter
+    // read); counterPage() builds it, builtCounterPage() does not.
+    CounterPage* counterPage();
+    CounterPage* builtCounterPage() const { return m_counterPage; }
     // Which size bars (1..4 at 0..3) the operator holds.
     const std::array<bool, 4>& heldBars() const { return m_heldBars; }
     // The caption of the control whose change was reported last, as the
@@ -57,6 +60,8 @@ Q_SIGNALS:
     void barHeld(bool held);
     // A "SETUP" button: the alarm parameters dialog is to be opened.
     void alarmParametersRequested();
+    // The counter page was just built: its controls want their texts.
+    void counterPageBuilt(quorva::editor::CounterPage* page);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,7 +77,7 @@ private:
     QWidget* buildObjectPage();
     QWidget* buildAreaPage();
     QWidget* buildSabotagePage();
-    QWidget* buildCounterPage();
+    void buildCounterPage();
     QWidget* buildLinkRow(QWidget* page, const QString& first, const QString& andLabel,
                           const QString& second, const QString& status);
     QWidget* buildDirectionRing(QWidget* page);
@@ -100,7 +105,8 @@ private:
     QToolButton* m_modeButton = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_backPanel = nullptr;
-    CounterPage* m_counterPage = nullptr;  // "HINTERGRUND", visible for model 2
+    QWidget* m_counterHolder = nullptr;    // the counter page's place in m_pages
+    CounterPage* m_counterPage = nullptr;  // built on first use
     QButtonGroup* m_trackGroup = nullptr;
     QHash<QString, QWidget*> m_controls;
 

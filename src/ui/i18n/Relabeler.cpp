@@ -46,6 +46,8 @@ void Relabeler::relabelLate(Section section) {
 int Relabeler::relabel(const LanguageSet& set, const QList<Section>& sections) {
     m_language = &set;
     int missed = 0;
+    for (const auto& t : m_targets)
+        if (t) t->startPass();
     for (const Section s : sections) {
         TextTargets* own = targets(s);
         if (!set.hasLines(s)) continue;

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <utility>
+
 namespace quorva::i18n {
 namespace {
 
@@ -175,20 +177,22 @@ bool setBuddyLabel(QWidget* window, QObject* o, const QString& text) {
 
 // Names are unique within one window, not across windows: a dialog whose
 // parent is the main window is not searched from there. Menus are windows
-// too, but their actions belong to the window that owns the menu.
-QObject* findInWindow(QObject* root, const QString& name) {
+// too, but their actions belong to the window that owns the menu. Every named
+// object of the window in one walk, level by level: where a name repeats, the
+// one nearest the window wins.
+void indexWindow(QObject* root, QHash<QString, QPointer<QObject>>& index) {
     QList<QObject*> level = root->children();
     while (!level.isEmpty()) {
         QList<QObject*> next;
         for (QObject* o : std::as_const(level)) {
             if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w))
                 continue;
-            if (o->objectName() == name) return o;
+            const QString& name = o->objectName();
+            if (!name.isEmpty() && !index.contains(name)) index.insert(name, o);
             next += o->children();
         }
         level = std::move(next);
     }
-    return nullptr;
 }
 
 }  // namespace
@@ -200,15 +204,46 @@ void TextTargets::registerTarget(const QString& name, Setter setter) {
 QObject* TextTargets::find(QStringView name) {
     if (!m_window) return nullptr;
     const QString key = name.toString();
+    if (const auto it = m_found.constFind(key); it != m_found.cend() && !it->isNull())
+        return it->data();
+    // One walk of the window answers every name of a language pass; a name
+    // it did not find is looked for again in the next pass (a part of the
+    // window built in between).
+    if (m_walkedPass == m_pass) return nullptr;
+    m_walkedPass = m_pass;
+    m_found.clear();
+    indexWindow(m_window, m_found);
     const auto it = m_found.constFind(key);
-    if (it != m_found.cend() && !it->isNull()) return it->data();
-    QObject* o = findInWindow(m_window, key);
-    if (o) m_found.insert(key, o);
-    return o;
+    return it != m_found.cend() && !it->isNull() ? it->data() : nullptr;
+}
+
+namespace {
+QString missedKey(const LineTarget& t) {
+    return t.object.toString() + u'/' + QString::number(int(t.role)) + u'/' +
+           QString::number(t.index);
+}
+}  // namespace
+
+int TextTargets::applyMissed() {
+    startPass();
+    const QHash<QString, Missed> missed = std::exchange(m_missed, {});
+    int found = 0;
+    for (const Missed& m : missed)
+        if (apply(m.target, m.text)) ++found;
+    return found;
 }
 
 bool TextTargets::apply(const LineTarget& target, const QString& text) {
     if (!m_window) return false;
+    const bool done = applyNow(target, text);
+    if (!done && !target.object.isEmpty())
+        m_missed.insert(missedKey(target), Missed{target, text});
+    else if (!m_missed.isEmpty())
+        m_missed.remove(missedKey(target));
+    return done;
+}
+
+bool TextTargets::applyNow(const LineTarget& target, const QString& text) {
     switch (target.role) {
         case TextRole::Message:
             return true;

@@ -56,15 +56,32 @@ public:
     // are ignored here. False when no object of that name, or no mapping for
     // its kind, was found.
     bool apply(const LineTarget& target, const QString& text);
+    // Texts applied from here on may find controls built since the last
+    // texts were applied (the window is walked again for a name not seen).
+    void startPass() { ++m_pass; }
+    // A text whose control did not exist yet is kept; a window that builds a
+    // part of itself later (a page on first showing) calls this to label the
+    // new controls with the texts in force. Returns how many found their control.
+    int applyMissed();
 
 private:
+    bool applyNow(const LineTarget& target, const QString& text);
     QObject* find(QStringView name);
 
     QPointer<QWidget> m_window;
     QHash<QString, Setter> m_setters;
-    // Lookups are kept so that a language switch does not search the tree again.
+    // Every named object of the window, from one walk of it; kept so that a
+    // language switch does not walk the tree again.
     QHash<QString, QPointer<QObject>> m_found;
+    int m_pass = 1;
+    int m_walkedPass = 0;
     std::function<void()> m_afterApply;
+    // Texts that found no control, by object name, role and index.
+    struct Missed {
+        LineTarget target;
+        QString text;
+    };
+    QHash<QString, Missed> m_missed;
 };
 
 }  // namespace quorva::i18n
