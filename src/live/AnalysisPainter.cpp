@@ -6,8 +6,10 @@
 #include <string_view>
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 
 #include "core/Text.h"
 #include "live/AnalysisData.h"
@@ -39,6 +41,40 @@ bool onPixelGrid(const QPainter& painter) {
     if (t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return false;
     const QPaintDevice* device = painter.device();
     return device && device->devicePixelRatio() == 1.0;
+}
+
+// The image a painter's pixels end up in, when the dots may be written into
+// it directly: a raster engine on a 32-bit image, the dots' colour replacing
+// what is there (opaque, no opacity, no composition of its own), no clip of
+// the caller's and at most one rectangle of the system's (the region of a
+// widget being repainted). `clip` is then what may be written, in the image's
+// pixels. Elsewhere the dots go through the painter.
+QImage* directImage(QPainter& painter, QRect& clip) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    switch (image->format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            break;
+        default:
+            return nullptr;
+    }
+    if (image->devicePixelRatio() != 1.0 || painter.hasClipping() || painter.opacity() != 1.0)
+        return nullptr;
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)
+        return nullptr;
+    clip = image->rect();
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        if (system.rectCount() != 1) return nullptr;
+        clip &= system.boundingRect();
+    }
+    return image;
 }
 
 }  // namespace
@@ -152,6 +188,26 @@ void AnalysisPainter::paintCells(QPainter& painter, const AnalysisData& data) co
             for (const QRect& part : m_dotRows) m_cellRects.push_back(part.translated(at));
         }
     if (m_cellRects.empty()) return;
+    // Straight into the pixels where that gives what the painter would: the
+    // painter's own filling of a few hundred small rectangles cost more than
+    // copying the picture under them.
+    QRect clip;
+    if (QImage* image = directImage(painter, clip)) {
+        const QTransform t = painter.deviceTransform();
+        const QPoint shift(int(t.dx()), int(t.dy()));
+        constexpr QRgb kPixel = 0xFF000000u | kCellColour;
+        uchar* const bits = image->bits();
+        const qsizetype stride = image->bytesPerLine();
+        for (const QRect& rect : m_cellRects) {
+            const QRect r = rect.translated(shift) & clip;
+            if (r.isEmpty()) continue;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+                std::fill(line + r.left(), line + r.right() + 1, kPixel);
+            }
+        }
+        return;
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_cellBrush);
     painter.drawRects(m_cellRects.data(), int(m_cellRects.size()));

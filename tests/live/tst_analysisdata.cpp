@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QWidget>
 
 #include "LiveFixtures.h"
 #include "core/Text.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void paintNothingWithoutMarker();
     void paintMatchesShapeByShape_data();
     void paintMatchesShapeByShape();
+    void widgetCellsMatchShapeByShape_data();
+    void widgetCellsMatchShapeByShape();
     void labelsThatKeepChanging();
 };
 
@@ -343,6 +346,43 @@ QByteArray paintScene() {
     return p;
 }
 
+// The cells as the painter would draw them without its shortcuts: each dot
+// an ellipse.
+void drawDotsAsEllipses(QPainter& p, const AnalysisData& d) {
+    p.setPen(QPen(QColor(AnalysisPainter::kCellColour), 1));
+    p.setBrush(QColor(AnalysisPainter::kCellColour));
+    const auto& cells = d.cellMap();
+    for (int r = 0; r < AnalysisData::kCellRows; ++r)
+        for (int c = AnalysisPainter::kFirstCellColumn; c <= AnalysisPainter::kLastCellColumn; ++c)
+            if ((cells[std::size_t(r * 12 + c / 8)] >> (7 - c % 8)) & 1)
+                p.drawEllipse(QRect(8 * c - 22, 8 * r + 1, 2, 2));
+}
+
+// Every other cell set, so that neighbouring dots differ.
+QByteArray everyOtherCell() {
+    QByteArray pic = livefix::headerBlock("JPEG") + bytes({0});
+    for (int r = 0; r < AnalysisData::kCellRows; ++r)
+        for (int c = 0; c < AnalysisData::kCellColumns; ++c)
+            if ((r + c) % 2 == 0) livefix::setCell(pic, r, c);
+    return pic;
+}
+
+// A widget that shows the cells, as the live view's overlay does.
+class CellWidget : public QWidget {
+public:
+    CellWidget(const AnalysisData& cells, QWidget* parent) : QWidget(parent), m_data(cells) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        m_painter.paint(p, m_data, OverlayOptions{true, false, false});
+    }
+
+private:
+    const AnalysisData& m_data;
+    const AnalysisPainter m_painter;
+};
+
 QImage blank() {
     QImage img(723, 581, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -449,6 +489,8 @@ void TestAnalysisData::paintMatchesShapeByShape_data() {
     // clang-format off
     QTest::newRow("every cell, RGB32")             << int(QImage::Format_RGB32)  << 1 << QPoint(0, 0);
     QTest::newRow("every third cell, ARGB32")      << int(QImage::Format_ARGB32) << 3 << QPoint(0, 0);
+    QTest::newRow("every other cell, premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << 2 << QPoint(0, 0);
+    QTest::newRow("every cell, shifted out of view") << int(QImage::Format_RGB32) << 1 << QPoint(-5, -3);
     QTest::newRow("every cell, shifted into view") << int(QImage::Format_RGB32)  << 1 << QPoint(30, 7);
     QTest::newRow("no cells, labels only")         << int(QImage::Format_RGB32)  << 0 << QPoint(0, 0);
     // clang-format on
@@ -483,14 +525,7 @@ void TestAnalysisData::paintMatchesShapeByShape() {
     {
         QPainter p(&want);
         p.translate(shift);
-        p.setPen(QPen(QColor(AnalysisPainter::kCellColour), 1));
-        p.setBrush(QColor(AnalysisPainter::kCellColour));
-        const auto& cells = d.cellMap();
-        for (int r = 0; r < AnalysisData::kCellRows; ++r)
-            for (int c = AnalysisPainter::kFirstCellColumn; c <= AnalysisPainter::kLastCellColumn;
-                 ++c)
-                if ((cells[std::size_t(r * 12 + c / 8)] >> (7 - c % 8)) & 1)
-                    p.drawEllipse(QRect(8 * c - 22, 8 * r + 1, 2, 2));
+        drawDotsAsEllipses(p, d);
         const QFontMetrics metrics(painter.textFont());
         p.setFont(painter.textFont());
         p.setPen(QColor(Qt::black));
@@ -503,6 +538,49 @@ void TestAnalysisData::paintMatchesShapeByShape() {
         }
     }
     QVERIFY(want != background);
+    QCOMPARE(got, want);
+}
+
+// In a widget the painter writes into the window's image at the widget's
+// place, and only inside the region being repainted: the dots must land
+// there and nowhere else, as the ellipses would.
+void TestAnalysisData::widgetCellsMatchShapeByShape_data() {
+    QTest::addColumn<QPoint>("at");        // the widget in its window
+    QTest::addColumn<QRegion>("repaint");  // in the window's coordinates
+    const QRegion whole(0, 0, 760, 620);
+    // clang-format off
+    QTest::newRow("whole window")          << QPoint(0, 0)  << whole;
+    QTest::newRow("widget moved")          << QPoint(17, 9) << whole;
+    QTest::newRow("part repainted")        << QPoint(17, 9) << QRegion(100, 50, 203, 141);
+    QTest::newRow("two parts repainted")   << QPoint(17, 9) << (QRegion(100, 50, 203, 141) + QRegion(400, 300, 90, 90));
+    QTest::newRow("part outside the cells") << QPoint(17, 9) << QRegion(0, 0, 15, 620);
+    // clang-format on
+}
+
+void TestAnalysisData::widgetCellsMatchShapeByShape() {
+    QFETCH(QPoint, at);
+    QFETCH(QRegion, repaint);
+    AnalysisData d;
+    QVERIFY(d.parse(everyOtherCell()));
+    QWidget window;
+    window.resize(760, 620);
+    window.setAttribute(Qt::WA_NoSystemBackground);
+    auto* cells = new CellWidget(d, &window);
+    cells->setGeometry(QRect(at, QSize(723, 581)));
+    window.show();  // a child of a window never shown is not painted
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QImage got(window.size(), QImage::Format_RGB32);
+    got.fill(Qt::darkGray);
+    QImage want = got;
+    // render() puts the region's top-left corner at the offset given.
+    window.render(&got, repaint.boundingRect().topLeft(), repaint, QWidget::DrawChildren);
+    {
+        QPainter p(&want);
+        p.setClipRegion(repaint & QRegion(QRect(at, cells->size())));
+        p.translate(at);
+        drawDotsAsEllipses(p, d);
+    }
     QCOMPARE(got, want);
 }
 
