@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
@@ -523,6 +524,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption quickExitOpt(
         u"quick-exit"_s,
         u"End without destroying the windows, so that a heap profiler reports what they hold."_s);
+    const QCommandLineOption pixmapCacheOpt(
+        u"pixmap-cache-kb"_s,
+        u"Qt's pixmap cache limit (default Qt's own, 10240), to tell its filling from a leak."_s,
+        u"KB"_s);
     const QCommandLineOption onlyOpt(
         u"only"_s,
         u"Only these reads, comma-separated (setup,settings,counters,log,sd,firmware,live)."_s,
@@ -531,8 +536,9 @@ int main(int argc, char** argv) {
         u"fault"_s,
         u"The device's fault instead of chaos:SEED (\"none\": a well-behaved device)."_s,
         u"SPEC"_s);
-    for (const auto* o : {&traceOpt, &quickExitOpt, &onlyOpt, &faultOpt, &minutesOpt, &intervalOpt,
-                          &seedOpt, &warmupOpt, &liveOpt, &answerOpt, &kvtsimOpt, &logOpt})
+    for (const auto* o :
+         {&traceOpt, &pixmapCacheOpt, &quickExitOpt, &onlyOpt, &faultOpt, &minutesOpt, &intervalOpt,
+          &seedOpt, &warmupOpt, &liveOpt, &answerOpt, &kvtsimOpt, &logOpt})
         p.addOption(*o);
     p.process(app);
     const double minutes = p.value(minutesOpt).toDouble();
@@ -547,6 +553,7 @@ int main(int argc, char** argv) {
     o.port = freeLoopbackPort();
     o.liveMs = p.value(liveOpt).toInt() * 1000;
     o.trace = p.isSet(traceOpt);
+    if (p.isSet(pixmapCacheOpt)) QPixmapCache::setCacheLimit(p.value(pixmapCacheOpt).toInt());
     if (p.isSet(onlyOpt)) o.only = p.value(onlyOpt).split(u',');
     if (o.port == 0) {
         std::fputs("bench_soak_chaos: no free loopback port\n", stderr);
