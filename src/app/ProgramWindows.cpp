@@ -38,7 +38,7 @@ void ProgramWindows::buildAll() {
     alarm();
     send();
     cpass();
-    draw();
+    draw().counterPage();  // the editor's counter page too, built on first use
     firm();
     info();
     net();

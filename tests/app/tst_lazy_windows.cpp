@@ -93,6 +93,9 @@ QList<i18n::Section> windowSections() {
 
 // The texts of every window of `app`, building each on first use.
 QHash<int, QStringList> allTexts(AppFixture& app) {
+    // The editor's counter page is built on first use as well: built now, it
+    // must show the language in force like the rest.
+    app.windows->draw().counterPage();
     QHash<int, QStringList> all;
     for (i18n::Section s : windowSections())
         if (QWidget* w = app.windows->window(s)) all.insert(int(s), texts(w));
