@@ -13,6 +13,8 @@ Q_LOGGING_CATEGORY(lcDvr, "quorva.dvr", QtWarningMsg)
 DvrClient::DvrClient(DeviceLink& link, int silenceMs, QObject* parent)
     : QObject(parent), m_link(link), m_silenceMs(silenceMs) {
     m_silence.setSingleShot(true);
+    // Never early: at the whole deadline a silence time-out tells which it was.
+    m_silence.setTimerType(Qt::PreciseTimer);
     connect(&m_silence, &QTimer::timeout, this, &DvrClient::onSilence);
     m_link.setStreamHandler(StreamKind::DvrDatabase,
                             [this](std::span<const std::uint8_t> c) { onDatabaseChunk(c); });

@@ -229,7 +229,7 @@ void TestDvrClient::dribbleEndsAtTheWholeDeadline() {
     connect(&dribble, &QTimer::timeout, this, [&] {
         if (m_peer->socket() && sent < reply.size()) m_peer->send(reply.mid(sent++, 1));
     });
-    m_peer->setResponder([&](DvrPeer&, const QByteArray&) { dribble.start(kSilenceMs / 3); });
+    m_peer->setResponder([&](DvrPeer&, const QByteArray&) { dribble.start(kSilenceMs / 6); });
     QSignalSpy tableFailed(m_client.get(), &DvrClient::databaseFailed);
     QSignalSpy pictureFailed(m_client.get(), &DvrClient::pictureFailed);
     QElapsedTimer clock;
