@@ -50,13 +50,7 @@ QPushButton* speedButton(const QString& name, const QString& text, QWidget* pare
     return b;
 }
 
-// A palette set anew is a new key for the style's cache of button pictures,
-// even with the same colours: the table is coloured again at every read, so
-// a button that keeps its colour keeps its palette.
 void setButtonColour(QPushButton* b, QRgb colour) {
-    if (b->testAttribute(Qt::WA_SetPalette) &&
-        b->palette().color(QPalette::Button) == QColor(colour))
-        return;
     QPalette pal = b->palette();
     pal.setColor(QPalette::Button, QColor(colour));
     b->setPalette(pal);
