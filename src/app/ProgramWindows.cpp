@@ -182,7 +182,8 @@ void ProgramWindows::defineLinkWindows() {
         [this] {
             return std::make_unique<LiveWindow>(
                 session.link, session.language.messages(i18n::Section::VidF), m_prompts,
-                live::LiveTimings{session.timings.liveSilenceMs, session.timings.liveRateTickMs},
+                live::LiveTimings{session.timings.liveSilenceMs, session.timings.liveRateTickMs,
+                                  session.timings.slowestLinkBytesPerSecond},
                 &form1);
         },
         [this](LiveWindow& w) {

@@ -1,5 +1,6 @@
 #include "live/LiveReceiver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/ByteIO.h"
@@ -20,7 +21,9 @@ LiveReceiver::LiveReceiver(LiveLink link, LiveTimings timings, QObject* parent)
 LiveReceiver::~LiveReceiver() = default;
 
 void LiveReceiver::restartSilenceTimer() {
-    m_silenceDeadline.setRemainingTime(m_timings.silenceMs, Qt::PreciseTimer);
+    qint64 ms = m_timings.silenceMs;
+    if (m_pictureStarted) ms = std::clamp<qint64>(m_pictureDeadline.remainingTime(), 0, ms);
+    m_silenceDeadline.setRemainingTime(ms, Qt::PreciseTimer);
     m_silenceArmed = true;
     if (!m_silence.isActive()) m_silence.start(m_timings.silenceMs);
 }
@@ -87,6 +90,11 @@ void LiveReceiver::onData(QByteArrayView chunk) {
 
     const ByteReader r(m_buffer->data(), m_received);
     if (m_received > 6 && r.u8At(0) == 0xFF && r.u8At(1) == 0xD8 && r.u8At(6) == 'J') {
+        if (!m_pictureStarted) {
+            const qint64 rate = std::max(1, m_timings.slowestLinkBytesPerSecond);
+            m_pictureDeadline.setRemainingTime(
+                m_timings.silenceMs + qint64(kMaxPictureLength) * 1000 / rate, Qt::PreciseTimer);
+        }
         m_pictureStarted = true;
         // Measures silence, not the whole transfer.
         restartSilenceTimer();

@@ -23,6 +23,10 @@ namespace quorva::live {
 struct LiveTimings {
     int silenceMs = 2000;        // no picture byte for this long: ask again
     int frameRateTickMs = 1000;  // how often the frame count is reported
+    // A picture under way also has a whole deadline from its start: the
+    // silence time plus the largest picture at the slowest link's rate, so a
+    // device dribbling a byte within each silence time cannot hold it open.
+    int slowestLinkBytesPerSecond = 8000;
 };
 
 // What the receiver needs from the device connection.
@@ -100,6 +104,7 @@ private:
     QTimer m_silence;
     QDeadlineTimer m_silenceDeadline;
     bool m_silenceArmed = false;
+    QDeadlineTimer m_pictureDeadline;  // from the start of the picture under way
     QTimer m_frameRate;
 };
 

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void startWithoutConnection();
     void silenceAsksAgainAndAgain();
     void silenceCountsFromTheLastChunk();
+    void dribbleEndsAtThePictureDeadline();
     void silenceWithoutConnection();
     void stopIgnoresLateChunks();
     void stopInsideCompleteEndsCycle();
@@ -250,6 +251,39 @@ void TestLiveReceiver::silenceCountsFromTheLastChunk() {
     QCOMPARE(fed, kChunks);
     QVERIFY2(askedAgainAfterMs >= kSilenceMs - 1, qPrintable(QString::number(askedAgainAfterMs)));
     QCOMPARE(r.received(), 0u);
+}
+
+// A picture dribbled in a byte at a time, each well within the silence time,
+// still ends at its whole deadline from its start (the silence time plus the
+// largest picture at the slowest link's rate, here 1 MB/s: 400 + 100 ms) and
+// is asked for again.
+void TestLiveReceiver::dribbleEndsAtThePictureDeadline() {
+    constexpr int kSilenceMs = 400;
+    constexpr int kDeadlineMs = kSilenceMs + int(LiveReceiver::kMaxPictureLength / 1000);
+    QElapsedTimer sinceStart;
+    int requests = 0;
+    qint64 askedAgainAfterMs = -1;  // since the picture's first bytes
+    LiveReceiver r(LiveLink{[] { return true; },
+                            [&](QByteArrayView bytes) {
+                                if (bytes != LiveReceiver::kRequest) return;
+                                if (++requests == 2) askedAgainAfterMs = sinceStart.elapsed();
+                            }},
+                   LiveTimings{kSilenceMs, 600000, 1000 * 1000});
+    r.start();
+    const QByteArray picture = livefix::framedPicture(60000);
+    qsizetype fed = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, &r, [&] {
+        const qsizetype n = fed == 0 ? qsizetype(LiveReceiver::kHeaderLength) : 1;
+        if (fed == 0) sinceStart.start();
+        r.onData(QByteArrayView(picture).sliced(fed, n));
+        fed += n;
+    });
+    pace.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 10000);
+    pace.stop();
+    QVERIFY2(askedAgainAfterMs >= kDeadlineMs - 1, qPrintable(QString::number(askedAgainAfterMs)));
+    QVERIFY(fed < picture.size());
 }
 
 void TestLiveReceiver::silenceWithoutConnection() {
