@@ -102,6 +102,11 @@ bool TestExporterE2e::startExporter(const QStringList& extra) {
 }
 
 void TestExporterE2e::valuesEqualTheCli() {
+    // The stand-in device's temperature moves with the clock's minute: the
+    // scrape must give what the CLI read just before or just after it.
+    const quint16 port = m_set->device(0).tcpPort();
+    const double temperatureBefore =
+        cliJson(port, {u"device"_s, u"temperature"_s})[u"temperature-c"_s].toDouble();
     QVERIFY(startExporter());
     const test::HttpAnswer a = test::httpGet(m_exporter->url(u"/metrics"_s));
     QCOMPARE(a.status, 200);
@@ -130,10 +135,13 @@ void TestExporterE2e::valuesEqualTheCli() {
     QCOMPARE(m.value(u"kvt_exporter_devices_up"_s), 1.0);
 
     // The healthy device, against the CLI's answers to the same requests.
-    const quint16 port = m_set->device(0).tcpPort();
-    const QJsonObject temperature = cliJson(port, {u"device"_s, u"temperature"_s});
-    QCOMPARE(m.value(u"kvt_temperature_celsius"_s + cam1, -1),
-             temperature[u"temperature-c"_s].toDouble());
+    const double temperatureAfter =
+        cliJson(port, {u"device"_s, u"temperature"_s})[u"temperature-c"_s].toDouble();
+    const double scraped = m.value(u"kvt_temperature_celsius"_s + cam1, -1);
+    QVERIFY2(scraped == temperatureBefore || scraped == temperatureAfter,
+             qPrintable(u"%1 scraped, %2 and %3 read"_s.arg(scraped)
+                            .arg(temperatureBefore)
+                            .arg(temperatureAfter)));
     const QJsonObject time = cliJson(port, {u"device"_s, u"time"_s});
     QCOMPARE(m.value(u"kvt_time_synced"_s + cam1, -1), time[u"synced"_s].toBool() ? 1.0 : 0.0);
     const QDateTime deviceTime =
