@@ -173,9 +173,9 @@ void LiveWindow::buildWindow() {
     m_rate->setObjectName(u"Label10"_s);
     m_rate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_rate->setMinimumWidth(40);
-    // Opaque, so that a new rate repaints the label alone and not the group
-    // box and the window behind it.
-    m_rate->setAutoFillBackground(true);
+    // Not opaque: filled with the window's colour it stood out as a light box
+    // on the group box's darker face. A new rate repaints the group box under
+    // the label's rectangle only.
     QFont rateFont = m_rate->font();
     rateFont.setBold(true);
     m_rate->setFont(rateFont);
