@@ -220,11 +220,10 @@ int runClient(int argc, char** argv) {
             settle.start(settleMs);
             return;
         }
-        // The window may be built only when first opened: it is looked for
-        // once it runs its own event loop.
+        // The window is built when first needed; it is opened below and runs
+        // its own event loop.
+        liveWindow = &windows.vid();
         QTimer::singleShot(0, &app, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* v = qobject_cast<quorva::LiveWindow*>(w)) liveWindow = v;
             if (!liveWindow) {
                 say(u"error: no live window"_s);
                 QCoreApplication::exit(1);
