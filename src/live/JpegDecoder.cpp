@@ -83,21 +83,11 @@ bool JpegDecoder::decode(QByteArrayView jpeg) {
         return false;
     }
     jpeg_decompress_struct* cinfo = &j.cinfo;
-    m_writing = false;
     // Nothing with a destructor is created between here and the end of the
     // decompression: an error jumps back to this point.
     if (setjmp(j.error.jump)) {
         j.memory.reinstall(cinfo);
         jpeg_abort_decompress(cinfo);
-        if (m_writing) {
-            // Once lines are written the picture on screen is the new one;
-            // what was decoded of it is shown, as for a damaged stream.
-            qCDebug(lcLive) << "JPEG picture shown as far as decoded:" << j.error.message;
-            m_writing = false;
-            if (!m_back.isNull()) m_image.swap(m_back);  // decoded at another size
-            m_back = QImage();
-            return true;
-        }
         m_error = QString::fromLocal8Bit(j.error.message);
         return false;
     }
@@ -116,11 +106,7 @@ bool JpegDecoder::decode(QByteArrayView jpeg) {
         m_error = u"picture size %1 x %2 out of range"_s.arg(width).arg(height);
         return false;
     }
-    // A picture of the size on screen is decoded into the image on screen;
-    // one of another size into a new image that replaces it when it has
-    // decoded.
-    const bool sameSize = m_image.width() == width && m_image.height() == height;
-    if (!sameSize) {
+    if (m_back.width() != width || m_back.height() != height) {
         m_back = QImage(width, height, QImage::Format_RGB32);
         ++m_allocations;
         if (m_back.isNull()) {
@@ -129,11 +115,14 @@ bool JpegDecoder::decode(QByteArrayView jpeg) {
             return false;
         }
     }
-    QImage& target = sameSize ? m_image : m_back;
+    // The two images take turns, so the row pointers are set for each picture.
     if (m_rowCount != height) {
         m_rows = std::make_unique<unsigned char*[]>(std::size_t(height));
         m_rowCount = height;
     }
+    unsigned char* const first = m_back.bits();
+    const qsizetype stride = m_back.bytesPerLine();
+    for (int y = 0; y < height; ++y) m_rows[std::size_t(y)] = first + stride * y;
     // BGRX in memory is Format_RGB32 on a little-endian host; libjpeg sets
     // the X byte to 0xFF, which is what RGB32 requires.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
@@ -143,31 +132,17 @@ bool JpegDecoder::decode(QByteArrayView jpeg) {
     if (int(cinfo->output_width) != width || int(cinfo->output_height) != height ||
         cinfo->output_components != 4) {
         jpeg_abort_decompress(cinfo);
-        m_back = QImage();
         m_error = u"unexpected output of the JPEG decoder"_s;
         return false;
     }
-    // Every fatal error of libjpeg comes before this point (headers, tables,
-    // memory, and the whole input of a multi-scan picture) or after the last
-    // line (the markers behind the scan); damaged data inside the scan is
-    // only warned about. So the image on screen is written only now. bits()
-    // detaches it first if a copy of it is kept elsewhere.
-    unsigned char* const first = target.bits();
-    const qsizetype stride = target.bytesPerLine();
-    for (int y = 0; y < height; ++y) m_rows[std::size_t(y)] = first + stride * y;
-    m_writing = true;
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION at = cinfo->output_scanline;
         if (jpeg_read_scanlines(cinfo, m_rows.get() + at, cinfo->output_height - at) == 0) break;
     }
-    if (!sameSize) {
-        m_image.swap(m_back);
-        m_back = QImage();
-    }
     jpeg_finish_decompress(cinfo);
-    m_writing = false;
     if (j.error.pub.num_warnings > 0)
         qCDebug(lcLive) << "JPEG picture decoded with" << j.error.pub.num_warnings << "warnings";
+    m_image.swap(m_back);
     return true;
 }
 
