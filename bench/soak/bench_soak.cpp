@@ -34,6 +34,7 @@
 #include <optional>
 
 #include "CountingAlloc.h"
+#include "ProcessFigures.h"
 #include "core/DeviceLink.h"
 #include "core/LinkReconnect.h"
 #include "i18n/MessageTable.h"
@@ -44,28 +45,13 @@
 
 using namespace Qt::StringLiterals;
 
+using quorva::soak::heapInUseKb;
+using quorva::soak::residentKb;
+using quorva::soak::say;
+
 namespace {
 
-void say(const QString& line) {
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 // --- what the process holds -------------------------------------------------
-
-qint64 residentKb() {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-qint64 heapInUseKb() {
-    return qint64(mallinfo2().uordblks / 1024);
-}
 
 int entriesIn(const QString& dir) {
     return int(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());

@@ -42,6 +42,7 @@
 #include <functional>
 #include <optional>
 
+#include "ProcessFigures.h"
 #include "app/ProgramWindows.h"
 #include "support/BoxAnswerer.h"
 #include "support/LoopWatch.h"
@@ -54,26 +55,11 @@ using namespace quorva;
 using quorva::bench::BoxAnswerer;
 using quorva::bench::LoopWatch;
 
+using quorva::soak::heapInUseKb;
+using quorva::soak::residentKb;
+using quorva::soak::say;
+
 namespace {
-
-void say(const QString& line) {
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-qint64 residentKb() {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-qint64 heapInUseKb() {
-    return qint64(mallinfo2().uordblks / 1024);
-}
 
 quint16 freeLoopbackPort() {
     QTcpServer probe;
@@ -150,8 +136,10 @@ public:
                          });
         QObject::connect(&m_link, &DeviceLink::loginAccepted, &m_app, [this] { ++m_logins; });
         QObject::connect(&m_link, &DeviceLink::connectFailed, &m_app, [this] { ++m_connectFails; });
-        QObject::connect(&m_w.records(), &LogAndCounters::logEnded, &m_app, [this] { ++m_logEnds; });
-        QObject::connect(&m_w.records(), &LogAndCounters::logSaved, &m_app, [this] { ++m_logSaves; });
+        QObject::connect(&m_w.records(), &LogAndCounters::logEnded, &m_app,
+                         [this] { ++m_logEnds; });
+        QObject::connect(&m_w.records(), &LogAndCounters::logSaved, &m_app,
+                         [this] { ++m_logSaves; });
         QObject::connect(&m_w.dvr().client(), &dvr::DvrClient::databaseComplete, &m_app,
                          [this] { ++m_dbComplete; });
         QObject::connect(&m_w.dvr().client(), &dvr::DvrClient::databaseFailed, &m_app,
@@ -354,7 +342,8 @@ private:
             if (auto* field = m_w.pass().findChild<QLineEdit*>(u"LMDEdit1"_s))
                 field->setText(u"1234"_s);
             if (auto* ok = m_w.pass().findChild<QPushButton*>(u"LMDSpeedButton1"_s)) ok->click();
-            waitFor([&] { return !m_w.pass().isVisible() || !m_link.pending().pendingLogin; }, 20000);
+            waitFor([&] { return !m_w.pass().isVisible() || !m_link.pending().pendingLogin; },
+                    20000);
             waitFor([&] { return m_boxes.open() == 0; }, 5000);
             // Refused or unanswered: the operator gives up.
             if (m_w.pass().isVisible())
