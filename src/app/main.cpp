@@ -17,6 +17,7 @@
 #include "app/ProgramWindows.h"
 #include "core/Version.h"
 #include "i18n/LanguageFile.h"
+#include "ui/common/DeferredIconStyle.h"
 #include "ui/common/QtPrompts.h"
 #include "ui/common/Session.h"
 #include "ui/i18n/Relabeler.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(u"QUORVA"_s);
     QApplication::setApplicationVersion(versionText());
 

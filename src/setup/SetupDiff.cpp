@@ -1,6 +1,8 @@
 #include "setup/SetupDiff.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include <QByteArray>
 
@@ -320,7 +322,24 @@ bool DiffWording::set(DiffTerm term, const QString& text) {
     return true;
 }
 
+// Whether the two setups hold the same bytes wherever the lines below look:
+// then there is nothing to say, and the paths of every field need not be
+// spelt out to find that (the program asks this after every edit and at
+// start). Unequal bytes may still be an equal setup (a point beyond the
+// count, the editor's state): the lines decide.
+namespace {
+bool sameBytesCompared(const SetupData& before, const SetupData& after) {
+    static_assert(std::is_trivially_copyable_v<Bank> && std::is_trivially_copyable_v<GlobalBlock>);
+    for (int s = 0; s < 2; ++s)
+        if (std::memcmp(&before.setups[s].banks[0], &after.setups[s].banks[0], sizeof(Bank)) != 0)
+            return false;
+    return std::memcmp(&before.global, &after.global, sizeof(GlobalBlock)) == 0;
+}
+
+}  // namespace
+
 QStringList diffSetups(const SetupData& before, const SetupData& after, const DiffWording& words) {
+    if (sameBytesCompared(before, after)) return {};
     Differ d(words);
     const DiffWording& w = words;
     const GlobalBlock& bg = before.global;
