@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include "core/BoundedRead.h"
 #include "core/Text.h"
 
 using namespace Qt::StringLiterals;
@@ -23,7 +24,7 @@ QStringList readCgiCommands(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     // One bounded read; the lines are split from what arrived.
-    const QByteArray bytes = f.read(kMaxCgiIniBytes);
+    const QByteArray bytes = readAtMost(f, kMaxCgiIniBytes);
     return parseCgiCommands(bytes, !f.atEnd());
 }
 

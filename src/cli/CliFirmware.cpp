@@ -17,6 +17,7 @@
 #include "cli/CliDeviceReads.h"
 #include "cli/CliFacts.h"
 #include "cli/CliSession.h"
+#include "core/BoundedRead.h"
 #include "core/ByteIO.h"
 #include "firmware/FirmwareImage.h"
 #include "i18n/InfoTexts.h"
@@ -109,7 +110,7 @@ std::optional<QByteArray> readImage(const QString& path) {
         printError(u"quorva-cli: %1: %2"_s.arg(path, file.errorString()));
         return std::nullopt;
     }
-    QByteArray image = file.read(qint64(firmware::kMaxImageSize) + 1);
+    QByteArray image = readAtMost(file, qint64(firmware::kMaxImageSize) + 1);
     file.close();
     switch (firmware::checkImage(bytesOf(image))) {
         case firmware::ImageCheck::Ok:

@@ -1,5 +1,6 @@
 #include "i18n/LanguageFile.h"
 
+#include "core/BoundedRead.h"
 #include "core/SafeSave.h"
 #include "core/Text.h"
 #include "setup/SetupData.h"
@@ -85,7 +86,7 @@ std::optional<LanguageFile> loadLanguageFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     if (f.size() > kMaxLanguageFileSize) return std::nullopt;
-    const QByteArray bytes = f.read(kMaxLanguageFileSize + 1);
+    const QByteArray bytes = readAtMost(f, kMaxLanguageFileSize + 1);
     if (bytes.size() > kMaxLanguageFileSize) return std::nullopt;
     return parseLanguageFile(bytes);
 }

@@ -1,5 +1,9 @@
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "core/BoundedRead.h"
 #include "core/ByteIO.h"
 #include "core/Text.h"
 
@@ -12,6 +16,8 @@ private Q_SLOTS:
     void writerNeverRunsPastTheEnd();
     void win1252_data();
     void win1252();
+    void boundedRead_data();
+    void boundedRead();
 };
 
 void TestBytes::readerNeverRunsPastTheEnd() {
@@ -85,6 +91,50 @@ void TestBytes::win1252() {
     fromWin1252(bytes, reused);
     QCOMPARE(reused, text);
     QVERIFY(!fromWin1252(QByteArrayView("")).isNull());
+}
+
+void TestBytes::boundedRead_data() {
+    QTest::addColumn<int>("fileBytes");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("skip");  // bytes read before
+    QTest::newRow("small file, large limit") << 2000 << qint64(8 << 20) + 1 << 0;
+    QTest::newRow("limit inside the file") << 2000 << qint64(1500) << 0;
+    QTest::newRow("one more than the file") << 2000 << qint64(2001) << 0;
+    QTest::newRow("exactly the file") << 2000 << qint64(2000) << 0;
+    QTest::newRow("limit past a chunk, inside the file") << 300000 << qint64(200000) << 0;
+    QTest::newRow("file of many chunks, huge limit") << 300000 << qint64(400000000) << 0;
+    QTest::newRow("from the middle") << 2000 << qint64(5000) << 500;
+    QTest::newRow("empty file") << 0 << qint64(100) << 0;
+    QTest::newRow("no limit") << 10 << qint64(0) << 0;
+}
+
+void TestBytes::boundedRead() {
+    QFETCH(int, fileBytes);
+    QFETCH(qint64, limit);
+    QFETCH(int, skip);
+    const int want = int(std::min<qint64>(limit, fileBytes - skip));
+    QByteArray content(fileBytes, Qt::Uninitialized);
+    for (int i = 0; i < fileBytes; ++i) content[i] = char(i * 7 + i / 251);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("f")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (skip) QCOMPARE(file.read(skip).size(), skip);
+    const QByteArray got = readAtMost(file, limit);
+    QCOMPARE(got.size(), want);
+    QCOMPARE(got, content.mid(skip, want));
+    // Memory for what the file holds, not for the limit.
+    QVERIFY2(got.capacity() <= qsizetype(fileBytes) + 1,
+             qPrintable(QStringLiteral("capacity %1").arg(got.capacity())));
+
+    // A buffer in memory reads the same.
+    QBuffer buffer(&content);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    if (skip) buffer.seek(skip);
+    QCOMPARE(readAtMost(buffer, limit), content.mid(skip, want));
 }
 
 QTEST_APPLESS_MAIN(TestBytes)

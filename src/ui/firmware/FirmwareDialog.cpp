@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/BoundedRead.h"
 #include "core/ByteIO.h"
 #include "firmware/FirmwareImage.h"
 #include "ui/common/NamedWidgets.h"
@@ -123,7 +124,7 @@ void FirmwareDialog::programFirmware() {
         return;
     }
     // One byte more than fits is enough to know it does not.
-    QByteArray image = file.read(qint64(firmware::kMaxImageSize) + 1);
+    QByteArray image = readAtMost(file, qint64(firmware::kMaxImageSize) + 1);
     file.close();
     switch (firmware::checkImage(bytesOf(image))) {
         case firmware::ImageCheck::Ok:
