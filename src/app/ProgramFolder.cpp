@@ -32,7 +32,10 @@ QString shippedDataFolder(const QString& applicationDir, const QString& sourceLa
 bool hasLanguageFile(const QString& folder) {
     if (folder.isEmpty()) return false;
     const QDir dir(folder);
-    for (const QFileInfo& file : dir.entryInfoList({u"*.txt"_s}, QDir::Files | QDir::Readable)) {
+    // The suffix compared by hand: a name filter would compile a regular
+    // expression (and load its engine) at every start for this one look.
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Readable)) {
+        if (!file.fileName().endsWith(u".txt"_s, Qt::CaseInsensitive)) continue;
         const std::optional<i18n::LanguageFile> parsed =
             i18n::loadLanguageFile(file.absoluteFilePath());
         if (parsed && !parsed->lines(i18n::Section::Unit1).isEmpty()) return true;
