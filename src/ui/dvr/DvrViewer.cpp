@@ -43,17 +43,16 @@ private:
     std::function<void(QPainter&)> m_paint;
 };
 
-QPushButton* speedButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
+template <typename Button = QPushButton>
+Button* speedButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* b = new Button(text, parent);
     b->setObjectName(name);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
-void setButtonColour(QPushButton* b, QRgb colour) {
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::Button, QColor(colour));
-    b->setPalette(pal);
+void setButtonColour(ColourButton* b, QRgb colour) {
+    b->setColour(QColor(colour));
 }
 
 void setBold(QWidget* w, bool bold) {
@@ -118,7 +117,7 @@ void DvrViewer::buildWindow() {
     monthGroup->setObjectName(u"LMDGroupBox2"_s);
     monthGroup->setGeometry(left, 38, leftWidth, 104);
     for (int m = 1; m <= 12; ++m) {
-        QPushButton* b = speedButton(monthButtonName(m), QString::number(m), monthGroup);
+        auto* b = speedButton<ColourButton>(monthButtonName(m), QString::number(m), monthGroup);
         b->setCheckable(true);
         b->setGeometry(8 + ((m - 1) % 6) * 37, 22 + ((m - 1) / 6) * 38, 34, 34);
         connect(b, &QPushButton::clicked, this, [this, m] { clickMonth(m); });
@@ -131,8 +130,8 @@ void DvrViewer::buildWindow() {
     dayGroup->setObjectName(u"LMDGroupBox3"_s);
     dayGroup->setGeometry(left, 148, leftWidth, 176);
     for (int d = 1; d <= 31; ++d) {
-        QPushButton* b =
-            speedButton(u"LMDSpeedButton%1"_s.arg(17 + d), QString::number(d), dayGroup);
+        auto* b = speedButton<ColourButton>(u"LMDSpeedButton%1"_s.arg(17 + d), QString::number(d),
+                                            dayGroup);
         b->setCheckable(true);
         b->setGeometry(8 + ((d - 1) % 7) * 32, 22 + ((d - 1) / 7) * 30, 30, 28);
         connect(b, &QPushButton::clicked, this, [this, d] { clickDay(d); });

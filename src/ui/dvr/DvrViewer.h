@@ -18,6 +18,7 @@
 #include "i18n/MessageTable.h"
 #include "live/AnalysisData.h"
 #include "live/AnalysisPainter.h"
+#include "ui/common/ColourButton.h"
 
 class QComboBox;
 class QLabel;
@@ -49,8 +50,8 @@ public:
     void savePicture();
 
     // The month and day buttons, 1-12 and 1-31.
-    QPushButton* monthButton(int month) const { return m_months[month - 1]; }
-    QPushButton* dayButton(int day) const { return m_days[day - 1]; }
+    ColourButton* monthButton(int month) const { return m_months[month - 1]; }
+    ColourButton* dayButton(int day) const { return m_days[day - 1]; }
     // What the large view shows now, at the view's size.
     QImage viewImage() const;
     int currentThumbnail() const { return m_current; }
@@ -91,8 +92,8 @@ private:
     live::AnalysisPainter m_painter;
 
     QComboBox* m_years = nullptr;
-    std::array<QPushButton*, 12> m_months{};
-    std::array<QPushButton*, 31> m_days{};
+    std::array<ColourButton*, 12> m_months{};
+    std::array<ColourButton*, 31> m_days{};
     QTreeWidget* m_list = nullptr;
     QWidget* m_view = nullptr;     // Image1: the picture
     QWidget* m_overlay = nullptr;  // PaintBox1 over it: the overlays
