@@ -46,8 +46,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("which");
         QTest::addColumn<bool>("rightToLeft");
         QTest::addColumn<bool>("withOption");
-        QTest::newRow("horizontal") << int(QStyle::SP_ToolBarHorizontalExtensionButton) << false
-                                    << false;
+        QTest::newRow("horizontal")
+            << int(QStyle::SP_ToolBarHorizontalExtensionButton) << false << false;
         QTest::newRow("vertical") << int(QStyle::SP_ToolBarVerticalExtensionButton) << false
                                   << true;
         QTest::newRow("horizontal, right to left")

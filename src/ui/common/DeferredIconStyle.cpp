@@ -52,8 +52,8 @@ public:
 private:
     const QIcon& icon() {
         if (!m_icon)
-            m_icon = m_style->standardIcon(m_which, m_option ? &*m_option : nullptr,
-                                           m_widget.data());
+            m_icon =
+                m_style->standardIcon(m_which, m_option ? &*m_option : nullptr, m_widget.data());
         return *m_icon;
     }
 
@@ -69,8 +69,7 @@ private:
 DeferredIconStyle::DeferredIconStyle() = default;
 
 bool DeferredIconStyle::isDeferred(StandardPixmap icon) {
-    return icon == SP_ToolBarHorizontalExtensionButton ||
-           icon == SP_ToolBarVerticalExtensionButton;
+    return icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton;
 }
 
 QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
