@@ -147,7 +147,8 @@ struct Conversation {
         QObject::connect(&link, &DeviceLink::requestFinished, &link,
                          [this](LinkRequest r, LinkOutcome o) {
                              finished.append({r, o});
-                             ++ended[int(r)];
+                             if (++ended[int(r)] > started[int(r)])
+                                 fault("a request ended more often than it was started");
                          });
         attach();
     }
@@ -321,8 +322,6 @@ struct Conversation {
     void checkInvariants() const {
         if (link.gatheredBytes() < 0 || std::size_t(link.gatheredBytes()) > kReceiveBufferSize)
             fault("gathered bytes outside the receive buffer");
-        for (int i = 1; i < 32; ++i)
-            if (ended[i] > started[i]) fault("a request ended more often than it was started");
     }
 
     // Every timer runs out, the windows give up, a closed link connects again;

@@ -112,7 +112,10 @@ void DeviceLink::startDownload(std::uint8_t commandCode) {
     m_buf->headerTemplate.fill(0);
     std::memset(m_buf->send.data(), 0, kFrameSize);
     // A short image must not be completed by the blocks of an earlier one.
-    if (commandCode == command::kSetupDownload) std::ranges::fill(m_buf->incomingImage(), 0);
+    if (commandCode == command::kSetupDownload) {
+        const auto image = m_buf->incomingImage();
+        std::memset(image.data(), 0, image.size());
+    }
     m_currentCommand = commandCode;
     m_buf->headerTemplate[header::kMagicB] = 'B';
     m_buf->headerTemplate[header::kMagicF] = 'F';
