@@ -4,7 +4,10 @@
 //       starts it, ended right after its main window's first paint) against
 //       bench_startup_minimal (one main window, ended after its first paint),
 //       the order swapped every pair; the medians of wall time and peak RSS
-//       (wait4) of each and their ratios;
+//       (wait4) of each and their ratios; beside them, for scale, the same
+//       minimal window with a menu bar, tool bar and status bar of text
+//       (bench_startup_minimal --text), which pays for fonts and text layout
+//       as any window with words does;
 //   (b) the first opening of the heaviest windows, each in a fresh process
 //       that has started as quorva starts and painted its main window: from
 //       asking for the window to the end of its first paint. "editor" builds
@@ -171,14 +174,17 @@ int main(int argc, char** argv) {
         return openOnce(args[openAt + 1], folder);
 
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-    std::vector<double> quorvaMs, minimalMs, timeRatios, quorvaKb, minimalKb;
+    std::vector<double> quorvaMs, minimalMs, timeRatios, quorvaKb, minimalKb, textMs, textKb;
     bool quorvaFirst = true;
     for (int i = 0; i < runs; ++i) {
-        quorva::bench::Outcome q, m;
+        quorva::bench::Outcome q, m, t;
         auto runQuorva = [&] {
             q = quorva::bench::runTimed({quorva, u"--check-first-paint"_s, u"--folder"_s, folder});
         };
-        auto runMinimal = [&] { m = quorva::bench::runTimed({QStringLiteral(MINIMAL_BINARY)}); };
+        auto runMinimal = [&] {
+            m = quorva::bench::runTimed({QStringLiteral(MINIMAL_BINARY)});
+            t = quorva::bench::runTimed({QStringLiteral(MINIMAL_BINARY), u"--text"_s});
+        };
         if (quorvaFirst) {
             runQuorva();
             runMinimal();
@@ -187,9 +193,10 @@ int main(int argc, char** argv) {
             runQuorva();
         }
         quorvaFirst = !quorvaFirst;
-        if (q.exitCode != 0 || m.exitCode != 0) {
-            std::fprintf(stderr, "bench_startup: a start failed (quorva %d, minimal %d)\n",
-                         q.exitCode, m.exitCode);
+        if (q.exitCode != 0 || m.exitCode != 0 || t.exitCode != 0) {
+            std::fprintf(stderr,
+                         "bench_startup: a start failed (quorva %d, minimal %d, with text %d)\n",
+                         q.exitCode, m.exitCode, t.exitCode);
             return 1;
         }
         quorvaMs.push_back(q.seconds * 1000);
@@ -197,6 +204,8 @@ int main(int argc, char** argv) {
         timeRatios.push_back(q.seconds / m.seconds);
         quorvaKb.push_back(double(q.peakRssKb));
         minimalKb.push_back(double(m.peakRssKb));
+        textMs.push_back(t.seconds * 1000);
+        textKb.push_back(double(t.peakRssKb));
     }
     const double qMs = median(quorvaMs), mMs = median(minimalMs);
     const double qKb = median(quorvaKb), mKb = median(minimalKb);
@@ -206,6 +215,11 @@ int main(int argc, char** argv) {
     std::printf("  time ratio %.2f (median of pair ratios %.2f; goal <= 1.30)\n", qMs / mMs,
                 median(timeRatios));
     std::printf("  peak RSS ratio %.2f (goal <= 1.15)\n", qKb / mKb);
+    const double tMs = median(textMs), tKb = median(textKb);
+    std::printf(
+        "  for scale, minimal with text: %8.1f ms  %7.1f MiB peak RSS; quorva against it: "
+        "time %.2f, peak RSS %.2f\n",
+        tMs, tKb / 1024, qMs / tMs, qKb / tKb);
 
     if (openings <= 0) return 0;
     std::printf("first opening, from asking for the window to its first paint, median of %d:\n",
