@@ -1,9 +1,9 @@
 #pragma once
 // Reading a file that has a size limit: at most `limit` bytes, with memory
 // for what the device holds rather than for the limit. Asking QIODevice for
-// read(limit) sets the whole limit aside first (8 MiB for a 2 kB language
-// file, hundreds of MiB for a firmware limit) before it finds out how much
-// there is.
+// read(limit) sets the whole limit aside first (8 MiB for a language file
+// of a few kB, the firmware area's half MiB for any firmware file) before it
+// finds out how much there is.
 
 #include <QByteArray>
 
