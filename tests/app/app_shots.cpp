@@ -11,12 +11,14 @@
 
 #include "AppFixture.h"
 #include "sim/KvtDevice.h"
+#include "ui/common/DeferredIconStyle.h"
 
 using namespace quorva;
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setStyle(new DeferredIconStyle);  // the program's style
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"/tmp/shots"_s;
     QDir().mkpath(out);
     kvtsim::Options o;
@@ -31,6 +33,13 @@ int main(int argc, char** argv) {
     form.show();
     QTest::qWait(200);
     form.grab().save(out + u"/main_start.png"_s);
+    // Too narrow for the tool bar: its extension button shows, with the icon
+    // the style hands out when first drawn.
+    form.resize(560, 420);
+    QTest::qWait(100);
+    form.grab().save(out + u"/main_narrow.png"_s);
+    form.resize(1400, 860);
+    QTest::qWait(100);
 
     QSignalSpy accepted(&fx.session.link, &DeviceLink::loginAccepted);
     fx.windows->net().show();
