@@ -11,6 +11,7 @@
 // (the step is the byte modulo 5). Bytes may come before any request, between
 // requests and after a reply. After each step the gathered bytes lie within
 // the receive buffer, and no request ends more often than it was started.
+// An input ends after 4 MiB of data or 16384 steps and data events.
 // After the input every timer runs, the windows give up their streams, a
 // closed link reconnects, and then a fresh request (a login, or a firmware
 // version read for an input of odd length) answered correctly must end Done,
@@ -370,10 +371,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #endif
     linkfuzz::Steps steps(std::span<const std::uint8_t>(data, size));
     std::span<const std::uint8_t> last;
+    // What one input may ask for: 4 MiB of data and 16384 steps and data
+    // events, far more than the longest correct conversation (a counter read:
+    // 389 kB in 374 events). Beyond it an input only costs time: after half
+    // an hour the corpus held an input of 150,000 events, and its 1,100
+    // inputs asked for 10 million events, 1.8 million within this bound.
     std::size_t delivered = 0;
+    int work = 0;
     constexpr std::size_t kMostBytes = 4 * 1024 * 1024;
+    constexpr int kMostWork = 16384;
     linkfuzz::Step s;
     while (steps.next(s)) {
+        ++work;
         switch (s.op) {
             case linkfuzz::Op::Data:
                 last = s.bytes;
@@ -381,7 +390,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 c.link.receiveBytes(last);
                 break;
             case linkfuzz::Op::Repeat:
-                for (int i = 0; i <= s.arg && delivered < kMostBytes; ++i) {
+                for (int i = 0; i <= s.arg && delivered < kMostBytes && work < kMostWork; ++i) {
+                    ++work;
                     delivered += last.size();
                     c.link.receiveBytes(last);
                 }
@@ -400,7 +410,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
         c.checkInvariants();
-        if (delivered >= kMostBytes) break;
+        if (delivered >= kMostBytes || work >= kMostWork) break;
     }
     c.freshRequest(size % 2 == 1);
     c.checkInvariants();
