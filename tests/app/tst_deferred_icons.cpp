@@ -83,6 +83,20 @@ private Q_SLOTS:
         const QIcon copy = got;
         QCOMPARE(copy.pixmap(16, 16).toImage(), gotImage);
     }
+
+    // A style replaced before the icon is first drawn: the icon comes from
+    // the style in force then.
+    void iconOutlivesItsStyle() {
+        auto* style = new DeferredIconStyle;
+        const QIcon icon = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        delete style;
+        const QImage got = icon.pixmap(16, 16).toImage();
+        QVERIFY(!got.isNull());
+        QCOMPARE(got, QApplication::style()
+                          ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                          .pixmap(16, 16)
+                          .toImage());
+    }
 };
 
 QTEST_MAIN(TestDeferredIcons)

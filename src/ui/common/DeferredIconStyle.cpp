@@ -1,5 +1,6 @@
 #include "ui/common/DeferredIconStyle.h"
 
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
@@ -12,9 +13,10 @@ namespace quorva {
 namespace {
 
 // An icon that asks the wrapped style for itself at its first use. It keeps
-// the style (which outlives every widget using it), the option's common part
-// (for these icons the style reads only its direction) and the widget weakly:
-// a widget gone by then just leaves the style's choice for no widget.
+// the option's common part (for these icons the style reads only its
+// direction), and the style and the widget weakly: a widget gone by then
+// leaves the style's choice for no widget, a style replaced by then the
+// application's style in force.
 class DeferredIconEngine : public QIconEngine {
 public:
     DeferredIconEngine(const QStyle* style, QStyle::StandardPixmap which,
@@ -43,21 +45,22 @@ public:
     bool isNull() override { return icon().isNull(); }
     QString key() const override { return QStringLiteral("quorva-deferred"); }
     QIconEngine* clone() const override {
-        auto* copy = new DeferredIconEngine(m_style, m_which, m_option ? &*m_option : nullptr,
-                                            m_widget.data());
+        auto* copy = new DeferredIconEngine(m_style.data(), m_which,
+                                            m_option ? &*m_option : nullptr, m_widget.data());
         copy->m_icon = m_icon;
         return copy;
     }
 
 private:
     const QIcon& icon() {
-        if (!m_icon)
-            m_icon =
-                m_style->standardIcon(m_which, m_option ? &*m_option : nullptr, m_widget.data());
+        if (!m_icon) {
+            const QStyle* style = m_style ? m_style.data() : QApplication::style();
+            m_icon = style->standardIcon(m_which, m_option ? &*m_option : nullptr, m_widget.data());
+        }
         return *m_icon;
     }
 
-    const QStyle* m_style;
+    QPointer<const QStyle> m_style;
     QStyle::StandardPixmap m_which;
     QPointer<const QWidget> m_widget;
     std::optional<QStyleOption> m_option;
