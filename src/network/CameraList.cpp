@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/BoundedRead.h"
 #include "core/Text.h"
 
 namespace quorva::network {
@@ -74,7 +75,7 @@ CameraList parseCameraList(QByteArrayView bytes) {
 CameraList readCameraList(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return parseCameraList(f.read(CameraList::kMaxFileBytes));
+    return parseCameraList(readAtMost(f, CameraList::kMaxFileBytes));
 }
 
 }  // namespace quorva::network

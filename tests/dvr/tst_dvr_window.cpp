@@ -137,8 +137,7 @@ void TestDvrWindow::newestDayOfTheOnlyMonthIsListed() {
         QCOMPARE(m_window->monthButton(m)->isChecked(), m == 3);
     }
     QCOMPARE(m_window->monthButton(3)->objectName(), u"LMDSpeedButton8"_s);
-    QCOMPARE(m_window->monthButton(3)->colour().rgb() & 0xFFFFFF,
-             DvrViewer::kMoneyGreen);
+    QCOMPARE(m_window->monthButton(3)->colour().rgb() & 0xFFFFFF, DvrViewer::kMoneyGreen);
     for (int d = 1; d <= 31; ++d) {
         QCOMPARE(m_window->dayButton(d)->isEnabled(), d == 3 || d == 17);
         QCOMPARE(m_window->dayButton(d)->isChecked(), d == 17);
@@ -265,19 +264,16 @@ void TestDvrWindow::choosingYearAndMonth() {
     QTest::mouseClick(m_window->monthButton(7), Qt::LeftButton);
     QVERIFY(m_window->monthButton(7)->font().bold());
     QVERIFY(!m_window->monthButton(2)->font().bold());
-    QCOMPARE(m_window->monthButton(2)->colour().rgb() & 0xFFFFFF,
-             DvrViewer::kCream);
+    QCOMPARE(m_window->monthButton(2)->colour().rgb() & 0xFFFFFF, DvrViewer::kCream);
     for (int d = 1; d <= 31; ++d) {
         QCOMPARE(m_window->dayButton(d)->isEnabled(), d == 1 || d == 20);
         QCOMPARE(m_window->dayButton(d)->font().bold(), d == 1);
     }
-    QCOMPARE(m_window->dayButton(1)->colour().rgb() & 0xFFFFFF,
-             DvrViewer::kSkyBlue);
+    QCOMPARE(m_window->dayButton(1)->colour().rgb() & 0xFFFFFF, DvrViewer::kSkyBlue);
     QVERIFY(listed().isEmpty());
     QTest::mouseClick(m_window->dayButton(20), Qt::LeftButton);
     QCOMPARE(listed(), (QStringList{u"10:00:00"_s, u"10:01:01"_s}));
-    QCOMPARE(m_window->dayButton(1)->colour().rgb() & 0xFFFFFF,
-             DvrViewer::kCream);
+    QCOMPARE(m_window->dayButton(1)->colour().rgb() & 0xFFFFFF, DvrViewer::kCream);
 }
 
 void TestDvrWindow::databaseStoppingShortIsReported() {

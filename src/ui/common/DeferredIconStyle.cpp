@@ -67,13 +67,15 @@ private:
     std::optional<QIcon> m_icon;
 };
 
+// The icons handed out deferred: the bars' extension buttons.
+bool isDeferred(QStyle::StandardPixmap icon) {
+    return icon == QStyle::SP_ToolBarHorizontalExtensionButton ||
+           icon == QStyle::SP_ToolBarVerticalExtensionButton;
+}
+
 }  // namespace
 
 DeferredIconStyle::DeferredIconStyle() = default;
-
-bool DeferredIconStyle::isDeferred(StandardPixmap icon) {
-    return icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton;
-}
 
 QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                       const QWidget* widget) const {

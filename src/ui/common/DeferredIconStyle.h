@@ -21,9 +21,6 @@ public:
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
-
-    // The icons handed out deferred.
-    static bool isDeferred(StandardPixmap icon);
 };
 
 }  // namespace quorva
