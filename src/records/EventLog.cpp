@@ -86,10 +86,11 @@ void LogReceiver::start() {
 
 LogReceiver::State LogReceiver::add(std::span<const std::uint8_t> bytes) {
     if (m_state != State::Waiting) return m_state;
-    if (m_received + bytes.size() > m_buffer.size()) {
+    if (m_received + bytes.size() > kCapacity) {
         m_state = State::Overflow;
         return m_state;
     }
+    if (m_buffer.size() < kCapacity) m_buffer.resize(kCapacity);
     std::copy(bytes.begin(), bytes.end(), m_buffer.begin() + std::ptrdiff_t(m_received));
     m_received += bytes.size();
     // The length is judged only once all three of its bytes are in.

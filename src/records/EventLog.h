@@ -46,7 +46,10 @@ public:
     }
 
 private:
-    std::vector<std::uint8_t> m_buffer = std::vector<std::uint8_t>(3 + kLogBufferSize);
+    // The length bytes and the records. Taken with the first bytes of a
+    // read, not before: a program that never reads the log never holds it.
+    static constexpr std::size_t kCapacity = 3 + kLogBufferSize;
+    std::vector<std::uint8_t> m_buffer;
     std::size_t m_received = 0;
     std::uint32_t m_announced = 0;
     State m_state = State::Waiting;

@@ -131,17 +131,29 @@ void TestRecords::receiverAddsUpPieces() {
     QFETCH(QList<int>, states);
     Bytes s{std::uint8_t(length >> 16), std::uint8_t(length >> 8), std::uint8_t(length)};
     s.resize(std::size_t(sent < 0 ? 3 + length : sent), 0);
+    // The window starts each read; the command-line tool feeds a fresh
+    // receiver without it.
+    for (const bool started : {true, false}) {
+        LogReceiver fresh;
+        if (started) fresh.start();
+        std::size_t at = 0;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const auto n = std::size_t(pieces[i]);
+            QCOMPARE(int(fresh.add(std::span<const std::uint8_t>(s).subspan(at, n))), states[i]);
+            at += n;
+        }
+        if (fresh.state() == LogReceiver::State::Complete) {
+            QCOMPARE(fresh.stream().size(), std::size_t(3 + length));
+            QVERIFY(std::equal(s.begin(), s.begin() + 3 + length, fresh.stream().begin()));
+        }
+    }
     LogReceiver r;
     r.start();
     std::size_t at = 0;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const auto n = std::size_t(pieces[i]);
-        QCOMPARE(int(r.add(std::span<const std::uint8_t>(s).subspan(at, n))), states[i]);
+        r.add(std::span<const std::uint8_t>(s).subspan(at, n));
         at += n;
-    }
-    if (r.state() == LogReceiver::State::Complete) {
-        QCOMPARE(r.stream().size(), std::size_t(3 + length));
-        QVERIFY(std::equal(s.begin(), s.begin() + 3 + length, r.stream().begin()));
     }
     // A new read starts from nothing.
     r.start();
