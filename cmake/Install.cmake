@@ -94,10 +94,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Added to what dpkg-shlibdeps finds: Qt's own translations, which give the
 # message boxes' standard buttons in the language of the interface, and the
-# Qt Charts and Qt Svg libraries the counter charts and the week picture are
-# drawn and written with (named here as well, so that the package says so
-# whatever dpkg-shlibdeps makes of the static layers).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6charts6, libqt6svg6")
+# Qt Svg library the charts and the week picture are written with as SVG
+# (named here as well, so that the package says so whatever dpkg-shlibdeps
+# makes of the static layers).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # /etc/default/quorva-exporter is the administrator's: a conffile.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/res/exporter/conffiles)

@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-translations-l10n
-  qt6-charts-dev qt6-svg-dev
+  qt6-svg-dev
   libgl-dev libturbojpeg0-dev libjpeg62-turbo-dev libcli11-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -129,9 +129,9 @@ BENCHMARK(BM_CounterChartSvg)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Charts are graphics widgets: a widget application, on no screen.
+    // Texts are drawn: a GUI application, on no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,28 +1,23 @@
 #pragma once
 // The counter chart: one bar chart per counter, In and Out side by side per
 // hour of a day or per day of the month, all four on one scale so that they
-// compare at a glance. Built with Qt Charts in a graphics scene of its own, so
-// a window shows the scene and a PNG or SVG file is the same scene rendered.
-// Qt Charts draws with widgets' machinery: a QApplication must exist.
+// compare at a glance. Laid out once per change and drawn with QPainter onto
+// any paint device, so a window shows the same picture that a PNG or SVG file
+// holds. Drawing text needs a QGuiApplication; no widget is involved.
 
 #include <QColor>
-#include <QGraphicsScene>
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
 #include "records/CounterSeries.h"
 
 class QPainter;
-class QGraphicsSimpleTextItem;
-
-QT_BEGIN_NAMESPACE
-class QChart;
-class QBarSet;
-class QBarCategoryAxis;
-class QValueAxis;
-QT_END_NAMESPACE
 
 namespace quorva::charts {
 
@@ -41,9 +36,6 @@ CounterChartTexts defaultCounterChartTexts();
 class CounterChartPicture {
 public:
     explicit CounterChartPicture(CounterChartTexts texts = defaultCounterChartTexts());
-    ~CounterChartPicture();
-    CounterChartPicture(const CounterChartPicture&) = delete;
-    CounterChartPicture& operator=(const CounterChartPicture&) = delete;
 
     static QSize size();
 
@@ -51,38 +43,46 @@ public:
     void setData(const CounterChartData& data);
     const CounterChartData& data() const { return m_data; }
 
-    QGraphicsScene& scene() { return m_scene; }
-    QChart* chart(int counter) const { return m_charts[std::size_t(counter)]; }
     QString heading() const;
+    // The title of counter 0..3's chart.
+    QString title(int counter) const;
+    // The labels under the groups: "00".."23", or "1" up to the month's days.
+    const QStringList& categories() const { return m_categories; }
+    // The common scale of the four charts and the labels of its ticks, from 0 up.
+    const CountAxis& axis() const { return m_axis; }
+    const QStringList& tickLabels() const { return m_tickLabels; }
+    // Where a counter's bars stand, in the picture: the bottom edge is the
+    // count 0, the top edge the top of the scale.
+    QRectF plotArea(int counter) const { return m_plots[std::size_t(counter)]; }
 
     // Where the top of the bar of `group` (In or Out) of a counter lies in
-    // the picture, by the chart's own axes.
+    // the picture: its middle, at the height of its count.
     QPointF barTop(int counter, int group, bool out) const;
     // The bar colours.
     static QColor inColour();
     static QColor outColour();
 
-    void paint(QPainter& painter);
+    void paint(QPainter& painter) const;
     // PNG or SVG by the suffix; an empty string on success.
-    QString save(const QString& path);
+    QString save(const QString& path) const;
 
 private:
-    void rebuild();
+    void layOut();
+    void paintChart(QPainter& painter, int counter) const;
+    // The left edge and width of a group's bar in plot `plot`.
+    std::pair<qreal, qreal> bar(const QRectF& plot, int group, bool out) const;
+    qreal heightOf(const QRectF& plot, std::uint32_t count) const;
 
     CounterChartTexts m_texts;
     CounterChartData m_data;
-    QGraphicsScene m_scene;
-    QGraphicsSimpleTextItem* m_heading = nullptr;
-    // Built once; a new choice changes their values, texts and ranges.
-    struct Parts {
-        QChart* chart = nullptr;
-        QBarSet* in = nullptr;
-        QBarSet* out = nullptr;
-        QBarCategoryAxis* x = nullptr;
-        QValueAxis* y = nullptr;
-    };
-    std::array<Parts, kCounters> m_parts{};
-    std::array<QChart*, kCounters> m_charts{};
+    CountAxis m_axis;
+    QStringList m_categories;
+    QStringList m_tickLabels;
+    QFont m_headingFont;
+    QFont m_titleFont;
+    QFont m_axisTitleFont;
+    QFont m_smallFont;
+    std::array<QRectF, kCounters> m_plots{};
 };
 
 }  // namespace quorva::charts

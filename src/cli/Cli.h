@@ -65,9 +65,6 @@ struct Context {
     // The command draws text (a PNG with overlay texts) and so needs the
     // fonts of a GUI application; everything else runs without one.
     bool needsGui = false;
-    // The command draws with Qt Charts, whose charts are graphics widgets: it
-    // needs a QApplication (on the offscreen platform).
-    bool needsWidgets = false;
     // --json of the chosen command.
     bool json = false;
     // --password stood among the words (the fleet refuses it).
@@ -77,10 +74,6 @@ struct Context {
     void run(std::function<int()> f, bool gui = false) {
         action = std::move(f);
         needsGui = gui;
-    }
-    void runWithWidgets(std::function<int()> f) {
-        run(std::move(f), true);
-        needsWidgets = true;
     }
 };
 

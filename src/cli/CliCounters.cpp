@@ -278,10 +278,12 @@ void addCountersCommands(CLI::App& root, Context& ctx) {
         // Wrong usage is found while the words are read, before anything starts.
         if (ch->by == "day" && ch->day != 0)
             throw CLI::ValidationError("--day", "a day goes with --by hour only");
-        ctx.runWithWidgets([&ctx, ch] {
-            return runCountersChart(ctx.device, qs(ch->month), qs(ch->by), ch->setup, ch->day,
-                                    qs(ch->out));
-        });
+        ctx.run(
+            [&ctx, ch] {
+                return runCountersChart(ctx.device, qs(ch->month), qs(ch->by), ch->setup,
+                                        ch->day, qs(ch->out));
+            },
+            true);
     });
     CLI::App* clear = counters->add_subcommand(
         "clear",

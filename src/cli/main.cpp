@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -101,15 +100,13 @@ constexpr auto kFooter =
 
 // Qt's own options (-platform, -style ...) are not ours: the words are handed
 // to CLI11 as the shell gave them and Qt gets only the program name.
-std::unique_ptr<QCoreApplication> makeApplication(const char* program, bool gui, bool widgets) {
+std::unique_ptr<QCoreApplication> makeApplication(const char* program, bool gui) {
     static int argc = 1;
     static char* argv[] = {const_cast<char*>(program), nullptr};
-    if (!gui && !widgets) return std::make_unique<QCoreApplication>(argc, argv);
+    if (!gui) return std::make_unique<QCoreApplication>(argc, argv);
     // Drawing texts needs the fonts of a GUI application, on the offscreen
     // platform unless the caller chose another.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Charts are graphics widgets and need a widget application.
-    if (widgets) return std::make_unique<QApplication>(argc, argv);
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
@@ -223,7 +220,7 @@ int main(int argc, char** argv) {
                   << chosen->help("quorva-cli");
         return kExitUsage;
     }
-    const auto application = makeApplication(argv[0], ctx.needsGui, ctx.needsWidgets);
+    const auto application = makeApplication(argv[0], ctx.needsGui);
     setJsonOutput(ctx.json);
     return ctx.action();
 }

@@ -3,7 +3,6 @@
 // it shows.
 
 #include <QApplication>
-#include <QChart>
 #include <QDir>
 #include <QImage>
 #include <QRadioButton>
@@ -61,7 +60,7 @@ void TestChartWindow::choicesReachTheChart() {
     test::clickButton(w.findChild<QRadioButton*>(u"RadioMonthB"_s));
     QCOMPARE(w.picture().data().month, CounterMonth::B);
     QCOMPARE(w.picture().data().monthNumber, 11);
-    QCOMPARE(w.picture().chart(0)->title(), u"Zähler 1"_s);
+    QCOMPARE(w.picture().title(0), u"Zähler 1"_s);
     QCOMPARE(w.picture().heading(), u"Monat 11 (B), Setup 2"_s);
     // November by day: 30 columns; by the hour, day 31 cannot be chosen.
     QCOMPARE(w.picture().data().days, 30);
@@ -89,7 +88,7 @@ void TestChartWindow::languageTextsReachTheChart() {
     messages.set(5, u"Month %1 (%2), setup %3"_s);
     messages.set(6, u", day %1"_s);
     w.applyTexts();
-    QCOMPARE(w.picture().chart(3)->title(), u"Counter 4"_s);
+    QCOMPARE(w.picture().title(3), u"Counter 4"_s);
     QCOMPARE(w.picture().heading(), u"Month 12 (A), setup 1, day 5"_s);
 }
 

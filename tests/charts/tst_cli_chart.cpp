@@ -2,8 +2,7 @@
 // chart of the device's counts, drawn without a display, and the usage
 // errors that write nothing.
 
-#include <QApplication>
-#include <QChart>
+#include <QGuiApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>

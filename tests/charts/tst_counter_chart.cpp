@@ -2,14 +2,11 @@
 // a bar's height in the picture stands for its count. The count axis has
 // whole-number ticks at round steps; a month has the days of its calendar.
 
-#include <QApplication>
-#include <QBarCategoryAxis>
-#include <QChart>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QValueAxis>
 
 #include <cmath>
 
@@ -169,8 +166,7 @@ void TestCounterChart::barsStandForTheCounts() {
                                      byHour ? CounterGrouping::Hour : CounterGrouping::Day,
                                      byHour ? 4 : 0, kToday));
     const QImage image = render(picture);
-    QChart* chart = picture.chart(counter);
-    const QRectF plot = chart->plotArea().translated(chart->pos());
+    const QRectF plot = picture.plotArea(counter);
     QVERIFY(plot.height() > 100);
     const QColor colour = out ? picture.outColour() : picture.inColour();
     const int x = int(picture.barTop(counter, group, out).x());
@@ -191,8 +187,7 @@ void TestCounterChart::emptyMonthDrawsNoBars() {
     QCOMPARE(picture.heading(), u"Monat 2 (B), Setup 2"_s);
     const QImage image = render(picture);
     for (int c = 0; c < kCounters; ++c) {
-        QChart* chart = picture.chart(c);
-        const QRect plot = chart->plotArea().translated(chart->pos()).toRect();
+        const QRect plot = picture.plotArea(c).toRect();
         for (int y = plot.top() + 1; y < plot.bottom() - 1; y += 3)
             for (int x = plot.left() + 1; x < plot.right() - 1; x += 3)
                 QVERIFY(!isColour(image, {x, y}, picture.inColour()) &&
@@ -233,10 +228,8 @@ void TestCounterChart::daysOfTheMonth() {
     QCOMPARE(int(d.counters[0].in.size()), days);
     charts::CounterChartPicture picture;
     picture.setData(d);
-    auto* x = qobject_cast<QBarCategoryAxis*>(picture.chart(0)->axes(Qt::Horizontal).value(0));
-    QVERIFY(x);
-    QCOMPARE(x->count(), days);
-    QCOMPARE(x->categories().constLast(), QString::number(days));
+    QCOMPARE(int(picture.categories().size()), days);
+    QCOMPARE(picture.categories().constLast(), QString::number(days));
 }
 
 void TestCounterChart::countAxisSteps_data() {
@@ -267,10 +260,11 @@ void TestCounterChart::countAxisSteps() {
     QVERIFY(axis.ticks() <= 7);
 }
 
-// The axis of the chart itself: ticks on whole numbers, the top a tick at or
-// above the tallest bar and the tick below it under that bar, and each label
-// the value of its tick. Counts chosen so that quarters of the largest would
-// not be whole (14: 3.5, 7, 10.5).
+// The axis of the chart itself: ticks on whole numbers a round step apart,
+// the top a tick at or above the tallest bar and the tick below it under that
+// bar, each label the value of its tick, and the drawn grid lines where the
+// ticks are. Counts chosen so that quarters of the largest would not be whole
+// (14: 3.5, 7, 10.5).
 void TestCounterChart::axisTicksAreWholeAndBoundTheBars() {
     test::CounterBytes bytes(12, 0);
     bytes.set(CounterMonth::A, 0, 0, 0, 3, 0, 14, 0);
@@ -279,23 +273,25 @@ void TestCounterChart::axisTicksAreWholeAndBoundTheBars() {
     charts::CounterChartPicture picture;
     picture.setData(
         counterChartData(bytes.view(), CounterMonth::A, 0, CounterGrouping::Hour, 0, kToday));
+    QCOMPARE(int(picture.axis().top), 15);
+    QCOMPARE(int(picture.axis().step), 5);
+    QCOMPARE(picture.tickLabels(), (QStringList{u"0"_s, u"5"_s, u"10"_s, u"15"_s}));
+    const QImage image = render(picture);
     for (int c = 0; c < kCounters; ++c) {
-        const auto* y = qobject_cast<QValueAxis*>(picture.chart(c)->axes(Qt::Vertical).value(0));
-        QVERIFY(y);
-        QCOMPARE(y->min(), 0.0);
-        QCOMPARE(y->max(), 15.0);
-        QVERIFY(y->tickCount() >= 2);
-        const double step = (y->max() - y->min()) / (y->tickCount() - 1);
-        for (int t = 0; t < y->tickCount(); ++t) {
-            const double tick = y->min() + t * step;
-            QCOMPARE(tick, std::round(tick));
-            // Labelled as whole numbers: each label is its tick's own value.
-            QCOMPARE(y->labelFormat(), u"%.0f"_s);
-        }
-        QVERIFY(y->max() - step < 14.0);
-        // Every bar's count lies between two ticks and below the top.
+        // Every bar's count lies below the top.
         for (const std::uint32_t v : picture.data().counters[std::size_t(c)].in)
-            QVERIFY(double(v) <= y->max());
+            QVERIFY(v <= picture.axis().top);
+        // A grid line at the ticks 5 and 10, a third and two thirds up, in a
+        // column left of hour 0's bars.
+        const QRectF plot = picture.plotArea(c);
+        const int x = int(plot.left() + 0.05 * plot.width() / 24) + 1;
+        for (const double share : {1.0 / 3, 2.0 / 3}) {
+            const int y = int(std::round(plot.bottom() - plot.height() * share));
+            QVERIFY2(image.pixelColor(x, y) != Qt::white &&
+                         (image.pixelColor(x, y - 3) == Qt::white ||
+                          image.pixelColor(x, y + 3) == Qt::white),
+                     qPrintable(u"counter %1, share %2"_s.arg(c + 1).arg(share)));
+        }
     }
 }
 

@@ -1,10 +1,10 @@
 #include "ui/records/CounterChartWindow.h"
 
 #include <QButtonGroup>
-#include <QGraphicsView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -36,6 +36,25 @@ QGroupBox* group(const QString& name, const QString& title, QWidget* a, QWidget*
     l->addWidget(b);
     return g;
 }
+
+// Shows the picture at its own size, as the files hold it.
+class ChartCanvas : public QWidget {
+public:
+    ChartCanvas(const charts::CounterChartPicture& picture, QWidget* parent)
+        : QWidget(parent), m_picture(picture) {
+        setFixedSize(charts::CounterChartPicture::size());
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        m_picture.paint(p);
+    }
+
+private:
+    const charts::CounterChartPicture& m_picture;
+};
 
 QString textOr(const i18n::MessageTable& m, int entry, const QString& builtIn) {
     const QString t = m.at(entry);
@@ -80,11 +99,9 @@ CounterChartWindow::CounterChartWindow(const i18n::MessageTable& messages, Promp
     choices->addStretch();
     top->addLayout(choices);
 
-    m_view = new QGraphicsView(&m_picture->scene(), this);
+    m_view = new ChartCanvas(*m_picture, this);
     m_view->setObjectName(u"ChartView"_s);
-    m_view->setRenderHint(QPainter::Antialiasing, false);
-    m_view->setMinimumSize(charts::CounterChartPicture::size() + QSize(4, 4));
-    top->addWidget(m_view, 1);
+    top->addWidget(m_view, 1, Qt::AlignCenter);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* png = widgets::button(u"SavePng"_s, u"Als PNG speichern..."_s, this);
@@ -108,7 +125,7 @@ CounterChartWindow::CounterChartWindow(const i18n::MessageTable& messages, Promp
 }
 
 CounterChartWindow::~CounterChartWindow() {
-    // The view goes before the scene it shows.
+    // The view goes before the picture it shows.
     delete m_view;
     m_view = nullptr;
 }
@@ -157,6 +174,7 @@ void CounterChartWindow::redraw() {
     }
     m_picture->setData(counterChartData(all, month, m_setup2->isChecked() ? 1 : 0, grouping,
                                         m_day->value() - 1, today));
+    m_view->update();
 }
 
 void CounterChartWindow::applyTexts() {
@@ -169,6 +187,7 @@ void CounterChartWindow::applyTexts() {
     t.heading = textOr(m_messages, 5, t.heading);
     t.headingDay = textOr(m_messages, 6, t.headingDay);
     m_picture->setTexts(t);
+    m_view->update();
 }
 
 void CounterChartWindow::save(bool svg) {

@@ -12,7 +12,6 @@
 #include "charts/CounterChart.h"
 #include "i18n/MessageTable.h"
 
-class QGraphicsView;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -38,7 +37,7 @@ public:
     // The choices, as the controls set them.
     void choose(CounterMonth month, int setup, CounterGrouping grouping, int day);
     charts::CounterChartPicture& picture() { return *m_picture; }
-    QGraphicsView* view() const { return m_view; }
+    QWidget* view() const { return m_view; }
 
     // Asks for a file name and writes the chart as PNG (svg false) or SVG.
     void save(bool svg);
@@ -55,7 +54,7 @@ private:
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     QByteArray m_data;
     std::unique_ptr<charts::CounterChartPicture> m_picture;
-    QGraphicsView* m_view = nullptr;
+    QWidget* m_view = nullptr;
     QRadioButton* m_monthA = nullptr;
     QRadioButton* m_monthB = nullptr;
     QRadioButton* m_setup1 = nullptr;
