@@ -15,12 +15,14 @@
 
 #include "app/ProgramFolder.h"
 #include "app/ProgramWindows.h"
+#include "core/ProgramModule.h"
 #include "core/Version.h"
 #include "i18n/LanguageFile.h"
 #include "ui/common/DeferredIconStyle.h"
 #include "ui/common/QtPrompts.h"
 #include "ui/common/Session.h"
 #include "ui/i18n/Relabeler.h"
+#include "ui/report/PrintRequest.h"
 
 using namespace Qt::StringLiterals;
 using namespace quorva;
@@ -74,8 +76,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption checkOption(
         u"check-start"_s,
         u"Starts as usual with every window built, prints the program folder, the language file in "
-        u"force, the "
-        u"window title and the first menu's caption, and ends (exit 1 when no language could be applied)."_s);
+        u"force, the window title, the first menu's caption and whether the print module loads, "
+        u"and ends (exit 1 when no language could be applied or the module is missing)."_s);
     const QCommandLineOption broadcastOption(
         u"broadcast"_s, u"Address device discovery sends to; default: 255.255.255.255."_s,
         u"ADDR"_s);
@@ -162,7 +164,13 @@ int main(int argc, char** argv) {
             << "title: " << windows.form1.windowTitle() << '\n';
         if (const QMenu* file = windows.form1.findChild<QMenu*>(u"D1"_s))
             out << "first menu: " << file->title() << '\n';
-        return languageOk ? 0 : 1;
+        // The module printing is loaded from when something is first printed.
+        QString moduleError;
+        const bool printModuleOk =
+            programModuleFunction(QString::fromLatin1(kPrintModule), kPrintWithDialogSymbol,
+                                  &moduleError) != nullptr;
+        out << "print module: " << (printModuleOk ? u"ok"_s : moduleError) << '\n';
+        return languageOk && printModuleOk ? 0 : 1;
     }
     const bool firstPaintOnly = parser.isSet(firstPaintOption);
     // A measured start has nobody to close the warning; its exit code says it.

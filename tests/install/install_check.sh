@@ -25,6 +25,9 @@ for f in bin/quorva bin/quorva-cli bin/quorva-exporter bin/kvtsim \
          share/doc/quorva/copyright share/doc/quorva/changelog.gz; do
     [ -e "$prefix/$f" ] || fail "$f not installed"
 done
+ls "$prefix"/lib/*/quorva/libquorva-print.so >/dev/null 2>&1 \
+    || ls "$prefix"/lib/quorva/libquorva-print.so >/dev/null 2>&1 \
+    || fail "the print module (lib/…/quorva/libquorva-print.so) not installed"
 
 # No run path into the build tree (or anywhere else) is left in the programs.
 for p in quorva quorva-cli quorva-exporter kvtsim; do
@@ -68,6 +71,8 @@ for f in Deutsch.txt English.txt Language.ini camera.txt; do
     cmp -s "$prefix/share/quorva/$f" "$folder/$f" || fail "$f not copied into the user's folder"
 done
 echo "$out" | grep -qx "first menu: Datei" || fail "not in German: $out"
+# The installed program finds its print module where the installation put it.
+echo "$out" | grep -qx "print module: ok" || fail "print module: $out"
 
 # A language switch stays: the next start keeps the user's Language.ini.
 printf '[Language]\r\nSpeech=English.txt' >"$folder/Language.ini"

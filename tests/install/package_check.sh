@@ -45,9 +45,17 @@ logged=$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)
 
 # Bound at start and with a read-only relocation table, as lintian expects;
 # checked here too so that a lintian that stopped looking cannot hide it.
-for p in quorva quorva-cli quorva-exporter kvtsim; do
-    dyn=$(readelf -d "$tmp/root/usr/bin/$p")
+module=$(ls "$tmp"/root/usr/lib/*/quorva/libquorva-print.so 2>/dev/null | head -n 1)
+[ -n "$module" ] || fail "no usr/lib/<arch>/quorva/libquorva-print.so in the package"
+for f in "$tmp"/root/usr/bin/quorva "$tmp"/root/usr/bin/quorva-cli \
+         "$tmp"/root/usr/bin/quorva-exporter "$tmp"/root/usr/bin/kvtsim "$module"; do
+    p=$(basename "$f")
+    dyn=$(readelf -d "$f")
     echo "$dyn" | grep -q 'BIND_NOW' || fail "$p is not linked with -z now"
-    readelf -lW "$tmp/root/usr/bin/$p" | grep -q 'GNU_RELRO' || fail "$p has no RELRO segment"
+    readelf -lW "$f" | grep -q 'GNU_RELRO' || fail "$p has no RELRO segment"
 done
+# The print module's library is among the dependencies dpkg-shlibdeps found.
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6printsupport6' \
+    || fail "Depends lacks libqt6printsupport6: $(dpkg-deb -f "$deb" Depends)"
+
 echo "package check passed"

@@ -2,12 +2,11 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScopeGuard>
 
 #include <array>
 
+#include "core/ProgramModule.h"
 #include "core/Version.h"
 #include "firmware/FirmwareImage.h"
 #include "i18n/InfoTexts.h"
@@ -18,6 +17,7 @@
 #include "setup/SetupFile.h"
 #include "ui/common/Session.h"
 #include "ui/link/TransferDialog.h"
+#include "ui/report/PrintRequest.h"
 
 using namespace Qt::StringLiterals;
 
@@ -201,17 +201,25 @@ void ReportActions::savePdf() {
 
 void ReportActions::print() {
     const report::ReportTexts texts(m_session.language);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(42, 42, 42, 36), QPageLayout::Point);
-    printer.setDocName(texts[Word::Title]);
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const std::optional<report::ReportSource> s = collect();
-    if (!s) return;
+    QString error;
+    const auto printWithDialog = reinterpret_cast<PrintWithDialogFunction>(
+        programModuleFunction(QString::fromLatin1(kPrintModule), kPrintWithDialogSymbol, &error));
+    if (!printWithDialog) {
+        m_prompts.message(Prompts::Icon::Error, texts[Word::Title], error);
+        return;
+    }
+    PrintRequest request;
+    request.documentName = texts[Word::Title];
+    request.pageSize = QPageSize(QPageSize::A4);
+    request.marginsInPoints = QMarginsF(42, 42, 42, 36);
     // The same drawing as the PDF, laid out in points.
-    printer.setResolution(report::kReportResolution);
-    report::paintReport(printer, report::buildReport(*s, texts));
+    request.resolution = report::kReportResolution;
+    request.draw = [this, &texts](QPagedPaintDevice& printer) {
+        const std::optional<report::ReportSource> s = collect();
+        if (!s) return;
+        report::paintReport(printer, report::buildReport(*s, texts));
+    };
+    printWithDialog(request);
 }
 
 }  // namespace quorva

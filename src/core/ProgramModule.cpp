@@ -1,0 +1,60 @@
+#include "core/ProgramModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorva {
+
+QStringList programModuleFolders() {
+    QStringList folders;
+    const QString fromEnvironment = qEnvironmentVariable("QUORVA_MODULE_DIR");
+    if (!fromEnvironment.isEmpty()) folders << fromEnvironment;
+    if (QCoreApplication::instance()) {
+        const QString program = QCoreApplication::applicationDirPath();
+        folders << program;
+#ifdef QUORVA_MODULE_DIR_FROM_PROGRAM
+        folders << QDir::cleanPath(program + u'/' + QStringLiteral(QUORVA_MODULE_DIR_FROM_PROGRAM));
+#endif
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+QFunctionPointer programModuleFunction(const QString& name, const char* symbol, QString* error) {
+    // Loaded modules, by name; never unloaded, as code of theirs may be on the stack.
+    static std::map<QString, std::unique_ptr<QLibrary>> loaded;
+    auto found = loaded.find(name);
+    if (found == loaded.end()) {
+        const QString file = u"libquorva-%1.so"_s.arg(name);
+        QStringList tried;
+        for (const QString& folder : programModuleFolders()) {
+            const QString path = QDir(folder).filePath(file);
+            tried << path;
+            if (!QFileInfo::exists(path)) continue;
+            auto library = std::make_unique<QLibrary>(path);
+            if (!library->load()) {
+                if (error) *error = library->errorString();
+                return nullptr;
+            }
+            found = loaded.emplace(name, std::move(library)).first;
+            break;
+        }
+        if (found == loaded.end()) {
+            if (error) *error = u"%1 not found (looked for %2)"_s.arg(file, tried.join(u", "_s));
+            return nullptr;
+        }
+    }
+    QFunctionPointer f = found->second->resolve(symbol);
+    if (!f && error)
+        *error = u"%1 has no %2"_s.arg(found->second->fileName(), QString::fromLatin1(symbol));
+    return f;
+}
+
+}  // namespace quorva

@@ -1,0 +1,24 @@
+#pragma once
+// The program's modules: shared libraries beside the program that are loaded
+// when first needed (libquorva-<name>.so), so that the libraries they link
+// cost nothing at start. A module stays loaded once loaded.
+//
+// Looked for, first found wins: the folder in QUORVA_MODULE_DIR, the
+// program's own folder (the build tree) and, from there, the folder an
+// installation puts them in (<prefix>/lib/…/quorva for a program in
+// <prefix>/bin).
+
+#include <QtGlobal>
+#include <QString>
+#include <QStringList>
+
+namespace quorva {
+
+QStringList programModuleFolders();
+
+// The function `symbol` of module `name`; nullptr with `error` saying what
+// is missing when the module or its function cannot be found.
+QFunctionPointer programModuleFunction(const QString& name, const char* symbol,
+                                       QString* error = nullptr);
+
+}  // namespace quorva
