@@ -1,12 +1,12 @@
 #include "core/PictureFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
 
+#include "core/ProgramModule.h"
 #include "core/SafeSave.h"
+#include "core/SvgRequest.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,19 +18,19 @@ PictureFormat pictureFormatFor(const QString& path) {
     return PictureFormat::None;
 }
 
-QByteArray paintSvg(QSize size, const QString& title, const PaintFunction& paint) {
+QByteArray paintSvg(QSize size, const QString& title, const PaintFunction& paint,
+                    QString* error) {
+    QString missing;
+    const auto write = reinterpret_cast<PaintSvgFunction>(
+        programModuleFunction(QString::fromLatin1(kSvgModule), kPaintSvgSymbol, &missing));
+    if (!write) {
+        if (error) *error = u"cannot write SVG: %1"_s.arg(missing);
+        return {};
+    }
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(title);
-    {
-        QPainter painter(&svg);
-        painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-        paint(painter);
+    if (!write(SvgRequest{size, title, paint}, bytes) || bytes.isEmpty()) {
+        if (error) *error = u"cannot write SVG: the drawing could not be made"_s;
+        return {};
     }
     return bytes;
 }
@@ -47,8 +47,13 @@ QString savePicture(const QString& path, QSize size, const QString& title,
             }
             return saveImageSafely(path, image, "PNG");
         }
-        case PictureFormat::Svg:
-            return saveFileSafely(path, paintSvg(size, title, paint));
+        case PictureFormat::Svg: {
+            // Nothing is written when the document could not be made.
+            QString error;
+            const QByteArray svg = paintSvg(size, title, paint, &error);
+            if (svg.isEmpty()) return error;
+            return saveFileSafely(path, svg);
+        }
         case PictureFormat::None:
             break;
     }

@@ -18,8 +18,11 @@ PictureFormat pictureFormatFor(const QString& path);
 
 using PaintFunction = std::function<void(QPainter& painter)>;
 
-// The drawing as SVG text (a document of `size` pixels with `title`).
-QByteArray paintSvg(QSize size, const QString& title, const PaintFunction& paint);
+// The drawing as SVG text (a document of `size` pixels with `title`), made by
+// the SVG module (core/SvgRequest.h); empty, with `error` saying why, when
+// the module is missing or the drawing could not be made.
+QByteArray paintSvg(QSize size, const QString& title, const PaintFunction& paint,
+                    QString* error = nullptr);
 
 // Draws onto a white picture of `size` and writes it to `path` through
 // saveFileSafely / saveImageSafely, as PNG or SVG by the suffix. Returns an

@@ -23,6 +23,9 @@ QStringList programModuleFolders() {
         folders << QDir::cleanPath(program + u'/' + QStringLiteral(QUORVA_MODULE_DIR_FROM_PROGRAM));
 #endif
     }
+#ifdef QUORVA_BUILD_MODULE_DIR
+    folders << QStringLiteral(QUORVA_BUILD_MODULE_DIR);
+#endif
     folders.removeDuplicates();
     return folders;
 }

@@ -4,9 +4,9 @@
 // cost nothing at start. A module stays loaded once loaded.
 //
 // Looked for, first found wins: the folder in QUORVA_MODULE_DIR, the
-// program's own folder (the build tree) and, from there, the folder an
-// installation puts them in (<prefix>/lib/…/quorva for a program in
-// <prefix>/bin).
+// program's own folder and, from there, the folder an installation puts them
+// in (<prefix>/lib/…/quorva for a program in <prefix>/bin); last, in a build
+// made to run from its build tree, the folder they are built in.
 
 #include <QtGlobal>
 #include <QString>

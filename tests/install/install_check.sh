@@ -25,9 +25,11 @@ for f in bin/quorva bin/quorva-cli bin/quorva-exporter bin/kvtsim \
          share/doc/quorva/copyright share/doc/quorva/changelog.gz; do
     [ -e "$prefix/$f" ] || fail "$f not installed"
 done
-ls "$prefix"/lib/*/quorva/libquorva-print.so >/dev/null 2>&1 \
-    || ls "$prefix"/lib/quorva/libquorva-print.so >/dev/null 2>&1 \
-    || fail "the print module (lib/…/quorva/libquorva-print.so) not installed"
+for m in print svg; do
+    ls "$prefix"/lib/*/quorva/libquorva-$m.so >/dev/null 2>&1 \
+        || ls "$prefix"/lib/quorva/libquorva-$m.so >/dev/null 2>&1 \
+        || fail "the $m module (lib/…/quorva/libquorva-$m.so) not installed"
+done
 
 # No run path into the build tree (or anywhere else) is left in the programs.
 for p in quorva quorva-cli quorva-exporter kvtsim; do
@@ -53,6 +55,9 @@ for p in quorva quorva-cli quorva-exporter kvtsim; do
 done
 run "$prefix/bin/quorva-cli" setup defaults "$work/d.qrs" || fail "quorva-cli setup defaults"
 run "$prefix/bin/quorva-cli" setup diff "$work/d.qrs" "$work/d.qrs" || fail "quorva-cli setup diff of a file with itself"
+# An SVG is written by the installed SVG module.
+run "$prefix/bin/quorva-cli" setup week "$work/d.qrs" "$work/w.svg" || fail "quorva-cli setup week to SVG"
+grep -q '<svg' "$work/w.svg" || fail "setup week wrote no SVG"
 
 # Which files the installed quorva-cli opens: none below the build or source tree.
 # (A sanitizer build's leak check cannot run under ptrace, so it is off here.)

@@ -45,10 +45,14 @@ logged=$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)
 
 # Bound at start and with a read-only relocation table, as lintian expects;
 # checked here too so that a lintian that stopped looking cannot hide it.
-module=$(ls "$tmp"/root/usr/lib/*/quorva/libquorva-print.so 2>/dev/null | head -n 1)
-[ -n "$module" ] || fail "no usr/lib/<arch>/quorva/libquorva-print.so in the package"
+modules=()
+for m in print svg; do
+    module=$(ls "$tmp"/root/usr/lib/*/quorva/libquorva-$m.so 2>/dev/null | head -n 1)
+    [ -n "$module" ] || fail "no usr/lib/<arch>/quorva/libquorva-$m.so in the package"
+    modules+=("$module")
+done
 for f in "$tmp"/root/usr/bin/quorva "$tmp"/root/usr/bin/quorva-cli \
-         "$tmp"/root/usr/bin/quorva-exporter "$tmp"/root/usr/bin/kvtsim "$module"; do
+         "$tmp"/root/usr/bin/quorva-exporter "$tmp"/root/usr/bin/kvtsim "${modules[@]}"; do
     p=$(basename "$f")
     dyn=$(readelf -d "$f")
     echo "$dyn" | grep -q 'BIND_NOW' || fail "$p is not linked with -z now"

@@ -6,6 +6,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <type_traits>
+
 #include "ui/report/PrintRequest.h"
 
 extern "C" Q_DECL_EXPORT bool quorva_print_with_dialog(const quorva::PrintRequest& request) {
