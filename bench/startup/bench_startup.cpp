@@ -3,8 +3,10 @@
 //   (a) N paired starts: `quorva --check-first-paint` (the program as a user
 //       starts it, ended right after its main window's first paint) against
 //       bench_startup_minimal (one main window, ended after its first paint),
-//       the order swapped every pair; the medians of wall time and peak RSS
-//       (wait4) of each and their ratios; beside them, for scale, the same
+//       the order swapped every pair; the medians of the time to the end of
+//       the first paint (each program prints when that was), of the whole
+//       run to the process's end and of peak RSS (wait4) of each and their
+//       ratios; beside them, for scale, the same
 //       minimal window with a menu bar, tool bar and status bar of text
 //       (bench_startup_minimal --text), which pays for fonts and text layout
 //       as any window with words does;
@@ -175,15 +177,20 @@ int main(int argc, char** argv) {
 
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     std::vector<double> quorvaMs, minimalMs, timeRatios, quorvaKb, minimalKb, textMs, textKb;
+    // To the end of the first paint, as each program printed it.
+    std::vector<double> quorvaPaintMs, minimalPaintMs, paintRatios, textPaintMs;
     bool quorvaFirst = true;
+    quorva::bench::RunOptions timed;
+    timed.firstPaint = true;
     for (int i = 0; i < runs; ++i) {
         quorva::bench::Outcome q, m, t;
         auto runQuorva = [&] {
-            q = quorva::bench::runTimed({quorva, u"--check-first-paint"_s, u"--folder"_s, folder});
+            q = quorva::bench::runWatched(
+                {quorva, u"--check-first-paint"_s, u"--folder"_s, folder}, timed);
         };
         auto runMinimal = [&] {
-            m = quorva::bench::runTimed({QStringLiteral(MINIMAL_BINARY)});
-            t = quorva::bench::runTimed({QStringLiteral(MINIMAL_BINARY), u"--text"_s});
+            m = quorva::bench::runWatched({QStringLiteral(MINIMAL_BINARY)}, timed);
+            t = quorva::bench::runWatched({QStringLiteral(MINIMAL_BINARY), u"--text"_s}, timed);
         };
         if (quorvaFirst) {
             runQuorva();
@@ -206,13 +213,34 @@ int main(int argc, char** argv) {
         minimalKb.push_back(double(m.peakRssKb));
         textMs.push_back(t.seconds * 1000);
         textKb.push_back(double(t.peakRssKb));
+        if (q.firstPaintSeconds > 0 && m.firstPaintSeconds > 0 && t.firstPaintSeconds > 0) {
+            quorvaPaintMs.push_back(q.firstPaintSeconds * 1000);
+            minimalPaintMs.push_back(m.firstPaintSeconds * 1000);
+            textPaintMs.push_back(t.firstPaintSeconds * 1000);
+            paintRatios.push_back(q.firstPaintSeconds / m.firstPaintSeconds);
+        }
+    }
+    const double qKb = median(quorvaKb), mKb = median(minimalKb);
+    if (quorvaPaintMs.size() == std::size_t(runs)) {
+        // The goal's measure: from the start to the end of the first paint of
+        // the main window, as the program itself saw it; the program's end
+        // (closing its windows, freeing its memory) is not part of it.
+        const double qp = median(quorvaPaintMs), mp = median(minimalPaintMs),
+                     tp = median(textPaintMs);
+        std::printf("start to the end of the first paint, medians of %d paired runs:\n", runs);
+        std::printf("  quorva   %8.1f ms\n  minimal  %8.1f ms\n", qp, mp);
+        std::printf("  time ratio %.2f (median of pair ratios %.2f; goal <= 1.30)\n", qp / mp,
+                    median(paintRatios));
+        std::printf("  for scale, minimal with text: %8.1f ms; quorva against it: %.2f\n", tp,
+                    qp / tp);
+    } else {
+        std::printf("(a program did not print when its first paint ended: only whole runs)\n");
     }
     const double qMs = median(quorvaMs), mMs = median(minimalMs);
-    const double qKb = median(quorvaKb), mKb = median(minimalKb);
-    std::printf("start to first paint, medians of %d paired runs:\n", runs);
+    std::printf("whole run, start to the process's end, medians of %d paired runs:\n", runs);
     std::printf("  quorva   %8.1f ms  %7.1f MiB peak RSS\n", qMs, qKb / 1024);
     std::printf("  minimal  %8.1f ms  %7.1f MiB peak RSS\n", mMs, mKb / 1024);
-    std::printf("  time ratio %.2f (median of pair ratios %.2f; goal <= 1.30)\n", qMs / mMs,
+    std::printf("  time ratio %.2f (median of pair ratios %.2f)\n", qMs / mMs,
                 median(timeRatios));
     std::printf("  peak RSS ratio %.2f (goal <= 1.15)\n", qKb / mKb);
     const double tMs = median(textMs), tKb = median(textKb);

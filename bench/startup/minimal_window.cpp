@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdio>
+#include <ctime>
+
 namespace {
 
 class QuitAfterFirstPaint : public QObject {
@@ -27,7 +30,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // As quorva --check-first-paint: when the first paint ended.
+            QTimer::singleShot(0, qApp, [] {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("first-paint-monotonic-ns=%lld\n",
+                            static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         }
         return false;
     }

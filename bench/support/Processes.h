@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,9 @@ struct Outcome {
     double seconds = 0;
     long peakRssKb = 0;
     int peakSockets = 0;  // runWatched() only
+    // From the start to the moment the program printed as
+    // "first-paint-monotonic-ns=N" (runWatched() with firstPaint); -1 without.
+    double firstPaintSeconds = -1;
 };
 
 // The sockets a process has open now (its descriptors that name a socket).
@@ -50,6 +55,9 @@ struct RunOptions {
     bool quiet = true;          // standard output and error thrown away
     std::string outputFile;     // else standard output into this file, when set
     bool watchSockets = false;  // count the child's open sockets every millisecond
+    // Standard output read for "first-paint-monotonic-ns=N" (into a file of
+    // its own when no outputFile is set).
+    bool firstPaint = false;
 };
 
 inline Outcome runWatched(const QStringList& args, const RunOptions& options) {
@@ -60,8 +68,17 @@ inline Outcome runWatched(const QStringList& args, const RunOptions& options) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    if (!options.outputFile.empty())
-        posix_spawn_file_actions_addopen(&files, 1, options.outputFile.c_str(),
+    std::string output = options.outputFile;
+    if (output.empty() && options.firstPaint) {
+        char name[] = "/tmp/quorva-bench-output-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) {
+            close(fd);
+            output = name;
+        }
+    }
+    if (!output.empty())
+        posix_spawn_file_actions_addopen(&files, 1, output.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     else if (options.quiet)
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
@@ -89,6 +106,21 @@ inline Outcome runWatched(const QStringList& args, const RunOptions& options) {
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     o.peakRssKb = usage.ru_maxrss;
+    if (options.firstPaint && !output.empty()) {
+        if (FILE* f = std::fopen(output.c_str(), "r")) {
+            char line[256];
+            const long long started = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          start.time_since_epoch())
+                                          .count();
+            while (std::fgets(line, sizeof line, f)) {
+                long long painted = 0;
+                if (std::sscanf(line, "first-paint-monotonic-ns=%lld", &painted) == 1)
+                    o.firstPaintSeconds = double(painted - started) / 1e9;
+            }
+            std::fclose(f);
+        }
+        if (options.outputFile.empty()) std::remove(output.c_str());
+    }
     return o;
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 #include "app/ProgramFolder.h"
 #include "app/ProgramWindows.h"
@@ -30,7 +31,9 @@ using namespace quorva;
 namespace {
 
 // Ends the program once `window` has painted for the first time: the paint of
-// the whole window ends before the queued quit runs.
+// the whole window ends before the queued quit runs, which first prints when
+// that was on the monotonic clock ("first-paint-monotonic-ns=N"), so that a
+// measurement can leave out the program's end.
 class QuitAfterFirstPaint : public QObject {
 public:
     using QObject::QObject;
@@ -39,7 +42,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("first-paint-monotonic-ns=%lld\n",
+                            static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         }
         return false;
     }
@@ -90,7 +100,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption firstPaintOption(
         u"check-first-paint"_s,
         u"Starts as a user starts it (on the display in use) and ends right after the main "
-        u"window's first paint, printing nothing; for measuring the start."_s);
+        u"window's first paint, printing when that was (first-paint-monotonic-ns=N, the "
+        u"monotonic clock); for measuring the start."_s);
     parser.addOption(checkOption);
     parser.addOption(firstPaintOption);
     parser.process(app);
