@@ -7,6 +7,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
+
+#include "QuorvaBuildInfo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,25 +35,43 @@ QStringList programModuleFolders() {
 
 QFunctionPointer programModuleFunction(const QString& name, const char* symbol, QString* error) {
     // Loaded modules, by name; never unloaded, as code of theirs may be on the stack.
+    static std::mutex guard;
     static std::map<QString, std::unique_ptr<QLibrary>> loaded;
+    const std::lock_guard lock(guard);
     auto found = loaded.find(name);
     if (found == loaded.end()) {
         const QString file = u"libquorva-%1.so"_s.arg(name);
         QStringList tried;
+        QString refused;  // why a module that was found was not taken
         for (const QString& folder : programModuleFolders()) {
             const QString path = QDir(folder).filePath(file);
             tried << path;
             if (!QFileInfo::exists(path)) continue;
             auto library = std::make_unique<QLibrary>(path);
             if (!library->load()) {
-                if (error) *error = library->errorString();
-                return nullptr;
+                refused = library->errorString();
+                continue;
+            }
+            // A module is handed the program's own structures: it must come
+            // from the same build, or the two could read them differently.
+            using Revision = const char* (*)();
+            const auto revision = reinterpret_cast<Revision>(library->resolve(kModuleRevisionSymbol));
+            const QString theirs = revision ? QString::fromUtf8(revision()) : QString();
+            if (theirs != QStringLiteral(QUORVA_REVISION)) {
+                refused = u"%1 is from another build (%2, the program is %3)"_s.arg(
+                    path, theirs.isEmpty() ? u"no revision"_s : theirs,
+                    QStringLiteral(QUORVA_REVISION));
+                library->unload();
+                continue;
             }
             found = loaded.emplace(name, std::move(library)).first;
             break;
         }
         if (found == loaded.end()) {
-            if (error) *error = u"%1 not found (looked for %2)"_s.arg(file, tried.join(u", "_s));
+            if (error)
+                *error = !refused.isEmpty()
+                             ? refused
+                             : u"%1 not found (looked for %2)"_s.arg(file, tried.join(u", "_s));
             return nullptr;
         }
     }

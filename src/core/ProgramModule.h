@@ -14,6 +14,10 @@
 
 namespace quorva {
 
+// Every module answers this with the source revision it was built from
+// (QUORVA_REVISION); one from another build is not taken.
+inline constexpr char kModuleRevisionSymbol[] = "quorva_module_revision";
+
 QStringList programModuleFolders();
 
 // The function `symbol` of module `name`; nullptr with `error` saying what

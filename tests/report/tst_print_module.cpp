@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "core/ProgramModule.h"
+#include "core/SvgRequest.h"
 #include "ui/report/PrintRequest.h"
 
 using namespace quorva;
@@ -38,6 +39,7 @@ class TestPrintModule : public QObject {
 private Q_SLOTS:
     void initTestCase() { qputenv("QUORVA_MODULE_DIR", QUORVA_MODULE_BUILD_DIR); }
     void missingModuleOrFunctionSaysWhat();
+    void moduleOfAnotherBuildIsRefused();
     void dialogRunsInTheProgramsApplication();
     void printingLibraryOnlyInTheModule();
 };
@@ -52,6 +54,17 @@ void TestPrintModule::missingModuleOrFunctionSaysWhat() {
     QVERIFY2(error.contains(u"no_such_function"_s), qPrintable(error));
     // The module itself was found and stays usable.
     QVERIFY(programModuleFunction(QString::fromLatin1(kPrintModule), kPrintWithDialogSymbol));
+}
+
+void TestPrintModule::moduleOfAnotherBuildIsRefused() {
+    // Found first, in the folder QUORVA_MODULE_DIR names, but left alone.
+    qputenv("QUORVA_MODULE_DIR", QUORVA_STALE_MODULE_DIR);
+    QString error;
+    QVERIFY(!programModuleFunction(u"stale"_s, "quorva_stale_function", &error));
+    qputenv("QUORVA_MODULE_DIR", QUORVA_MODULE_BUILD_DIR);
+    QVERIFY2(error.contains(u"from another build (0000000000-another"_s), qPrintable(error));
+    // The program's own modules answer with its revision and are taken.
+    QVERIFY(programModuleFunction(QString::fromLatin1(kSvgModule), kPaintSvgSymbol));
 }
 
 // The dialog comes up modal in this application; cancelled, nothing is drawn.

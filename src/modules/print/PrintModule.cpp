@@ -8,6 +8,7 @@
 
 #include <type_traits>
 
+#include "modules/ModuleRevision.h"
 #include "ui/report/PrintRequest.h"
 
 extern "C" Q_DECL_EXPORT bool quorva_print_with_dialog(const quorva::PrintRequest& request) {

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "core/SvgRequest.h"
+#include "modules/ModuleRevision.h"
 
 extern "C" Q_DECL_EXPORT bool quorva_paint_svg(const quorva::SvgRequest& request, QByteArray& out) {
     out.clear();
