@@ -17,8 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <cstdio>
-#include <ctime>
+#include "core/FirstPaintStamp.h"
 
 namespace {
 
@@ -32,11 +31,7 @@ protected:
             watched->removeEventFilter(this);
             // As quorva --check-first-paint: when the first paint ended.
             QTimer::singleShot(0, qApp, [] {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::printf("first-paint-monotonic-ns=%lld\n",
-                            static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-                std::fflush(stdout);
+                quorva::printFirstPaintStamp();
                 QCoreApplication::quit();
             });
         }

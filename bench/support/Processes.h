@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/FirstPaintStamp.h"
+
 extern char** environ;
 
 namespace quorva::bench {
@@ -114,7 +116,7 @@ inline Outcome runWatched(const QStringList& args, const RunOptions& options) {
                                           .count();
             while (std::fgets(line, sizeof line, f)) {
                 long long painted = 0;
-                if (std::sscanf(line, "first-paint-monotonic-ns=%lld", &painted) == 1)
+                if (std::sscanf(line, QUORVA_FIRST_PAINT_STAMP, &painted) == 1)
                     o.firstPaintSeconds = double(painted - started) / 1e9;
             }
             std::fclose(f);

@@ -12,10 +12,10 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 
 #include "app/ProgramFolder.h"
 #include "app/ProgramWindows.h"
+#include "core/FirstPaintStamp.h"
 #include "core/ProgramModule.h"
 #include "core/Version.h"
 #include "i18n/LanguageFile.h"
@@ -43,11 +43,7 @@ protected:
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, qApp, [] {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::printf("first-paint-monotonic-ns=%lld\n",
-                            static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-                std::fflush(stdout);
+                printFirstPaintStamp();
                 QCoreApplication::quit();
             });
         }
