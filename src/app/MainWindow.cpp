@@ -297,6 +297,7 @@ void MainWindow::buildStatusBar() {
         m_panels[i]->setObjectName(u"StatusPanel%1"_s.arg(i));
         m_panels[i]->setMinimumWidth(widths[i]);
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        setPanelColour(i, m_panelColours[i]);
         statusBar()->addWidget(m_panels[i]);
     }
     statusBar()->setObjectName(u"StatusBar1"_s);
@@ -387,12 +388,18 @@ QString MainWindow::linkText(const LinkText& text) const {
 
 void MainWindow::setStatus(int panel, const QString& text, StatusColour colour) {
     if (panel < 0 || panel > 2) return;
-    // The keep-alive reports the same text and colour every few seconds: a
-    // style sheet set again polishes and repaints the whole status bar.
     m_panels[panel]->setText(text);
-    if (m_panelColours[panel] == colour && !m_panels[panel]->styleSheet().isEmpty()) return;
+    // The keep-alive reports the same text and colour every few seconds.
+    if (m_panelColours[panel] != colour) setPanelColour(panel, colour);
+}
+
+// The colour through the panel's palette: it repaints that panel only, where
+// a style sheet polished it anew and repainted the whole status bar.
+void MainWindow::setPanelColour(int panel, StatusColour colour) {
     m_panelColours[panel] = colour;
-    m_panels[panel]->setStyleSheet(u"color: %1"_s.arg(statusQColor(colour).name()));
+    QPalette pal = m_panels[panel]->palette();
+    pal.setColor(QPalette::WindowText, statusQColor(colour));
+    m_panels[panel]->setPalette(pal);
 }
 
 QString MainWindow::statusText(int panel) const {

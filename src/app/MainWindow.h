@@ -146,6 +146,7 @@ private:
     QString mainText(int entry) const;
     QString linkText(const LinkText& text) const;
     void setStatus(int panel, const QString& text, StatusColour colour);
+    void setPanelColour(int panel, StatusColour colour);
     void showTransferDialog();
     // Downloads the connected device's setup into `into` (which starts as a
     // copy of the program's setup), leaving the program's setup alone. True
