@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         quorva::bench::Outcome q, m, t;
         auto runQuorva = [&] {
-            q = quorva::bench::runWatched(
-                {quorva, u"--check-first-paint"_s, u"--folder"_s, folder}, timed);
+            q = quorva::bench::runWatched({quorva, u"--check-first-paint"_s, u"--folder"_s, folder},
+                                          timed);
         };
         auto runMinimal = [&] {
             m = quorva::bench::runWatched({QStringLiteral(MINIMAL_BINARY)}, timed);
@@ -240,8 +240,7 @@ int main(int argc, char** argv) {
     std::printf("whole run, start to the process's end, medians of %d paired runs:\n", runs);
     std::printf("  quorva   %8.1f ms  %7.1f MiB peak RSS\n", qMs, qKb / 1024);
     std::printf("  minimal  %8.1f ms  %7.1f MiB peak RSS\n", mMs, mKb / 1024);
-    std::printf("  time ratio %.2f (median of pair ratios %.2f)\n", qMs / mMs,
-                median(timeRatios));
+    std::printf("  time ratio %.2f (median of pair ratios %.2f)\n", qMs / mMs, median(timeRatios));
     std::printf("  peak RSS ratio %.2f (goal <= 1.15)\n", qKb / mKb);
     const double tMs = median(textMs), tKb = median(textKb);
     std::printf(

@@ -80,8 +80,8 @@ inline Outcome runWatched(const QStringList& args, const RunOptions& options) {
         }
     }
     if (!output.empty())
-        posix_spawn_file_actions_addopen(&files, 1, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     else if (options.quiet)
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     if (options.quiet) posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
@@ -111,9 +111,9 @@ inline Outcome runWatched(const QStringList& args, const RunOptions& options) {
     if (options.firstPaint && !output.empty()) {
         if (FILE* f = std::fopen(output.c_str(), "r")) {
             char line[256];
-            const long long started = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          start.time_since_epoch())
-                                          .count();
+            const long long started =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch())
+                    .count();
             while (std::fgets(line, sizeof line, f)) {
                 long long painted = 0;
                 if (std::sscanf(line, QUORVA_FIRST_PAINT_STAMP, &painted) == 1)

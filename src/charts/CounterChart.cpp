@@ -102,7 +102,8 @@ void CounterChartPicture::layOut() {
 
     const QFontMetricsF small(m_smallFont);
     qreal labelWidth = 0;
-    for (const QString& l : m_tickLabels) labelWidth = std::max(labelWidth, small.horizontalAdvance(l));
+    for (const QString& l : m_tickLabels)
+        labelWidth = std::max(labelWidth, small.horizontalAdvance(l));
     const qreal titleHeight = QFontMetricsF(m_titleFont).height() + 6;
     const qreal axisTitleHeight = QFontMetricsF(m_axisTitleFont).height() + 4;
     const qreal categoryHeight = small.height() + 4;
@@ -162,8 +163,9 @@ void CounterChartPicture::paintChart(QPainter& painter, int counter) const {
 
     painter.setFont(m_titleFont);
     painter.setPen(kText);
-    painter.drawText(QRectF(cell.left(), cell.top() + 10, cell.width(), plot.top() - cell.top() - 10),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, title(counter));
+    painter.drawText(
+        QRectF(cell.left(), cell.top() + 10, cell.width(), plot.top() - cell.top() - 10),
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, title(counter));
 
     // The grid: a line at each tick and between the groups.
     painter.setPen(QPen(kGrid, 0));
@@ -198,15 +200,14 @@ void CounterChartPicture::paintChart(QPainter& painter, int counter) const {
     const qreal lineHeight = small.height();
     for (int t = 0; t < m_axis.ticks(); ++t) {
         const qreal y = plot.bottom() - heightOf(plot, std::uint32_t(t * m_axis.step));
-        painter.drawText(QRectF(cell.left(), y - lineHeight / 2, plot.left() - cell.left() - 6,
-                                lineHeight),
-                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                         m_tickLabels[t]);
+        painter.drawText(
+            QRectF(cell.left(), y - lineHeight / 2, plot.left() - cell.left() - 6, lineHeight),
+            Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_tickLabels[t]);
     }
     for (int g = 0; g < groups; ++g)
-        painter.drawText(QRectF(plot.left() + g * groupWidth, plot.bottom() + 3, groupWidth,
-                                lineHeight),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_categories[g]);
+        painter.drawText(
+            QRectF(plot.left() + g * groupWidth, plot.bottom() + 3, groupWidth, lineHeight),
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_categories[g]);
 
     const bool hours = m_data.grouping == CounterGrouping::Hour;
     const qreal axisTitleTop = plot.bottom() + 3 + lineHeight + 2;
@@ -221,8 +222,8 @@ void CounterChartPicture::paintChart(QPainter& painter, int counter) const {
     painter.setFont(m_titleFont);
     painter.setPen(Qt::black);
     constexpr qreal kSquare = 9, kGap = 5, kSpace = 14;
-    const qreal legendWidth = 2 * (kSquare + kGap) + legend.horizontalAdvance(m_texts.in) +
-                              kSpace + legend.horizontalAdvance(m_texts.out);
+    const qreal legendWidth = 2 * (kSquare + kGap) + legend.horizontalAdvance(m_texts.in) + kSpace +
+                              legend.horizontalAdvance(m_texts.out);
     const qreal legendLine = legend.height();
     qreal x = std::round(plot.center().x() - legendWidth / 2);
     const qreal y = axisTitleTop + axisTitleHeight + 6;

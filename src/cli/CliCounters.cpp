@@ -280,8 +280,8 @@ void addCountersCommands(CLI::App& root, Context& ctx) {
             throw CLI::ValidationError("--day", "a day goes with --by hour only");
         ctx.run(
             [&ctx, ch] {
-                return runCountersChart(ctx.device, qs(ch->month), qs(ch->by), ch->setup,
-                                        ch->day, qs(ch->out));
+                return runCountersChart(ctx.device, qs(ch->month), qs(ch->by), ch->setup, ch->day,
+                                        qs(ch->out));
             },
             true);
     });

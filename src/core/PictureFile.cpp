@@ -18,8 +18,7 @@ PictureFormat pictureFormatFor(const QString& path) {
     return PictureFormat::None;
 }
 
-QByteArray paintSvg(QSize size, const QString& title, const PaintFunction& paint,
-                    QString* error) {
+QByteArray paintSvg(QSize size, const QString& title, const PaintFunction& paint, QString* error) {
     QString missing;
     const auto write = reinterpret_cast<PaintSvgFunction>(
         programModuleFunction(QString::fromLatin1(kSvgModule), kPaintSvgSymbol, &missing));

@@ -55,7 +55,8 @@ QFunctionPointer programModuleFunction(const QString& name, const char* symbol, 
             // A module is handed the program's own structures: it must come
             // from the same build, or the two could read them differently.
             using Revision = const char* (*)();
-            const auto revision = reinterpret_cast<Revision>(library->resolve(kModuleRevisionSymbol));
+            const auto revision =
+                reinterpret_cast<Revision>(library->resolve(kModuleRevisionSymbol));
             const QString theirs = revision ? QString::fromUtf8(revision()) : QString();
             if (theirs != QStringLiteral(QUORVA_REVISION)) {
                 refused = u"%1 is from another build (%2, the program is %3)"_s.arg(

@@ -8,9 +8,9 @@
 // in (<prefix>/lib/…/quorva for a program in <prefix>/bin); last, in a build
 // made to run from its build tree, the folder they are built in.
 
-#include <QtGlobal>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace quorva {
 

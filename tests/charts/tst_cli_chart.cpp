@@ -2,8 +2,8 @@
 // chart of the device's counts, drawn without a display, and the usage
 // errors that write nothing.
 
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>

@@ -287,10 +287,10 @@ void TestCounterChart::axisTicksAreWholeAndBoundTheBars() {
         const int x = int(plot.left() + 0.05 * plot.width() / 24) + 1;
         for (const double share : {1.0 / 3, 2.0 / 3}) {
             const int y = int(std::round(plot.bottom() - plot.height() * share));
-            QVERIFY2(image.pixelColor(x, y) != Qt::white &&
-                         (image.pixelColor(x, y - 3) == Qt::white ||
-                          image.pixelColor(x, y + 3) == Qt::white),
-                     qPrintable(u"counter %1, share %2"_s.arg(c + 1).arg(share)));
+            QVERIFY2(
+                image.pixelColor(x, y) != Qt::white && (image.pixelColor(x, y - 3) == Qt::white ||
+                                                        image.pixelColor(x, y + 3) == Qt::white),
+                qPrintable(u"counter %1, share %2"_s.arg(c + 1).arg(share)));
         }
     }
 }
