@@ -120,7 +120,7 @@ void CounterChartPicture::layOut() {
     }
 }
 
-qreal CounterChartPicture::heightOf(const QRectF& plot, std::uint32_t count) const {
+qreal CounterChartPicture::heightOf(const QRectF& plot, std::uint64_t count) const {
     return plot.height() * qreal(count) / qreal(m_axis.top);
 }
 
@@ -170,7 +170,7 @@ void CounterChartPicture::paintChart(QPainter& painter, int counter) const {
     // The grid: a line at each tick and between the groups.
     painter.setPen(QPen(kGrid, 0));
     for (int t = 1; t < m_axis.ticks(); ++t) {
-        const qreal y = std::round(plot.bottom() - heightOf(plot, std::uint32_t(t * m_axis.step)));
+        const qreal y = std::round(plot.bottom() - heightOf(plot, std::uint64_t(t) * m_axis.step));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
     for (int g = 1; g <= groups; ++g) {
@@ -199,7 +199,7 @@ void CounterChartPicture::paintChart(QPainter& painter, int counter) const {
     painter.setPen(kText);
     const qreal lineHeight = small.height();
     for (int t = 0; t < m_axis.ticks(); ++t) {
-        const qreal y = plot.bottom() - heightOf(plot, std::uint32_t(t * m_axis.step));
+        const qreal y = plot.bottom() - heightOf(plot, std::uint64_t(t) * m_axis.step);
         painter.drawText(
             QRectF(cell.left(), y - lineHeight / 2, plot.left() - cell.left() - 6, lineHeight),
             Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_tickLabels[t]);

@@ -71,7 +71,7 @@ private:
     void paintChart(QPainter& painter, int counter) const;
     // The left edge and width of a group's bar in plot `plot`.
     std::pair<qreal, qreal> bar(const QRectF& plot, int group, bool out) const;
-    qreal heightOf(const QRectF& plot, std::uint32_t count) const;
+    qreal heightOf(const QRectF& plot, std::uint64_t count) const;
 
     CounterChartTexts m_texts;
     CounterChartData m_data;

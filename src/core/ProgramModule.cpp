@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 
 namespace quorva {
+namespace {
 
 QStringList programModuleFolders() {
     QStringList folders;
@@ -32,6 +33,8 @@ QStringList programModuleFolders() {
     folders.removeDuplicates();
     return folders;
 }
+
+}  // namespace
 
 QFunctionPointer programModuleFunction(const QString& name, const char* symbol, QString* error) {
     // Loaded modules, by name; never unloaded, as code of theirs may be on the stack.

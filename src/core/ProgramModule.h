@@ -9,7 +9,6 @@
 // made to run from its build tree, the folder they are built in.
 
 #include <QString>
-#include <QStringList>
 #include <QtGlobal>
 
 namespace quorva {
@@ -17,8 +16,6 @@ namespace quorva {
 // Every module answers this with the source revision it was built from
 // (QUORVA_REVISION); one from another build is not taken.
 inline constexpr char kModuleRevisionSymbol[] = "quorva_module_revision";
-
-QStringList programModuleFolders();
 
 // The function `symbol` of module `name`; nullptr with `error` saying what
 // is missing when the module or its function cannot be found.
